@@ -1,0 +1,46 @@
+// Registry cost as it grows: lookups and create/free at 10, 1,000 and
+// 100,000 registered objects. A lookup at 100,000 should cost about what it
+// costs at 10.
+#include <benchmark/benchmark.h>
+
+#include "registry/object_manager.h"
+
+namespace pt {
+namespace {
+
+void Fill(tObjectManager& registry, int n) {
+  for (int i = 1; i <= n; ++i) registry.CallByHandle(static_cast<uint32_t>(i));
+}
+
+void BM_RegistryLookup(benchmark::State& state) {
+  tObjectManager registry;
+  ObjectManager = &registry;
+  const int n = static_cast<int>(state.range(0));
+  Fill(registry, n);
+  uint32_t key = 1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(registry.FindItem(key));
+    key = key % static_cast<uint32_t>(n) + 1;
+  }
+  registry.Clear();
+  ObjectManager = nullptr;
+}
+BENCHMARK(BM_RegistryLookup)->Arg(10)->Arg(1000)->Arg(100000);
+
+void BM_RegistryCreateFree(benchmark::State& state) {
+  tObjectManager registry;
+  ObjectManager = &registry;
+  const int n = static_cast<int>(state.range(0));
+  Fill(registry, n);
+  uint32_t handle = static_cast<uint32_t>(n) + 1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(registry.CallByHandle(handle));
+    registry.FreeObject(handle);
+  }
+  registry.Clear();
+  ObjectManager = nullptr;
+}
+BENCHMARK(BM_RegistryCreateFree)->Arg(10)->Arg(1000)->Arg(100000);
+
+}  // namespace
+}  // namespace pt

@@ -1,0 +1,16 @@
+#include "blank/blank_class.h"
+
+#include "module/record.h"
+
+namespace pt {
+
+bool tBlankClass::GetTemplateIds(uint8_t* ids, int32_t capacity, int32_t& count) const {
+  count = 1;
+  if (ids == nullptr || capacity < 1) return false;
+  StoreI32(ids, GetTypeId() * 100 + 1000);
+  return true;
+}
+
+std::string tBlankClass::GetTemplateHelp(int32_t) const { return {}; }
+
+}  // namespace pt

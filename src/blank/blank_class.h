@@ -1,0 +1,33 @@
+// tBlankClass: the class-level operations of a blank kind (its virtual
+// constructor, type number and name, template ids and help, type option and
+// the description of a saved state). The module registers one such class.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace pt {
+
+class tRMTBlank;
+
+class tBlankClass {
+ public:
+  virtual ~tBlankClass() = default;
+  // The virtual constructor: a blank of this kind for the host handle, the
+  // session handle and the database key.
+  virtual std::shared_ptr<tRMTBlank> Create(uint32_t hostHandle, uint32_t sessionHandle,
+                                            int64_t dbKey) const = 0;
+  virtual int32_t GetTypeId() const = 0;
+  // Zero-terminated Windows-1251 text with the lifetime of the library.
+  virtual const char* GetTypeName() const = 0;
+  // Writes the template ids into `ids` (little-endian int32s) when there is room
+  // for `capacity` ids; `count` receives how many there are. False when they did
+  // not fit.
+  virtual bool GetTemplateIds(uint8_t* ids, int32_t capacity, int32_t& count) const;
+  virtual std::string GetTemplateHelp(int32_t templateId) const;
+  virtual std::string DescribeState(const char* data, int32_t length) const = 0;
+  virtual int32_t GetTypeOption() const { return -1; }
+};
+
+}  // namespace pt

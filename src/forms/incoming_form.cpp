@@ -1,0 +1,10 @@
+#include "forms/incoming_form.h"
+
+namespace pt {
+
+const tIncomingFormClass& IncomingFormClass() {
+  static const tIncomingFormClass instance;
+  return instance;
+}
+
+}  // namespace pt

@@ -1,0 +1,40 @@
+// The module's single gate to the host callback, and the query layer that
+// carries directory and tariff queries through request 0x50001. A request
+// that is not answered (false, or no callback) leaves the caller's default.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pt {
+
+// Sends one host request about `handle` (0 for module-level requests). Counts
+// the request on the registered object of that handle while it runs, and
+// keeps that object alive even if the host frees it from inside the request.
+// No callback: false with RC_NO_HOST; an error inside the callback: false
+// with RC_EXCEPTION.
+bool CallHost(uint32_t handle, int32_t requestCode, void* record, int32_t* resultCode);
+
+// Query records: the 48-byte header followed by the function's own fields.
+constexpr size_t kQueryHeaderSize = 48;
+enum QueryField : size_t {
+  kQSize = 0,
+  kQFunction = 4,
+  kQLimit = 12,
+  kQKeyLo = 16,
+  kQKeyHi = 20,
+  kQResult = 24,
+  kQStatus = 28,
+};
+constexpr int32_t kQueryLimit = 0x7FFFFFFF;
+
+// Zero-fills the record and sets QSize; returns it (nullptr for nullptr).
+uint8_t* InitQuery(uint8_t* query, size_t size);
+
+// Runs a query through REQ_QUERY and returns its status (0 = answered). A
+// missing or short record: 1 with RC_NO_OBJECT; no answer: 3 with RC_EXCEPTION.
+// The answer is copied back into `query` (never more than its QSize).
+int32_t RunQuery(int32_t function, uint8_t* query, int32_t limit, int32_t keyHigh, int32_t keyLow,
+                 int32_t* resultCode);
+
+}  // namespace pt

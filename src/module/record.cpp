@@ -1,0 +1,55 @@
+#include "module/record.h"
+
+#include <algorithm>
+
+namespace pt {
+
+std::string Record::Chars(size_t offset, size_t length) const {
+  const char* p = reinterpret_cast<const char*>(data_ + offset);
+  return std::string(p, ::strnlen(p, length));
+}
+
+void Record::SetOutcome(int32_t resultCode, bool success) const {
+  SetI32(PT_HDR_RESULT_CODE, resultCode);
+  SetU8(PT_HDR_SUCCESS, success ? 1 : 0);
+}
+
+void SetResultCode(int32_t* target, int32_t code) {
+  if (target != nullptr) *target = code;
+}
+
+bool CheckRecordSize(const void* record, uint32_t minimum, int32_t* resultCode) {
+  if (record == nullptr) {
+    SetResultCode(resultCode, RC_FAILED);
+    return false;
+  }
+  if (LoadU32(record) < minimum) {
+    SetResultCode(resultCode, RC_BAD_RECORD);
+    return false;
+  }
+  SetResultCode(resultCode, RC_OK);
+  return true;
+}
+
+void PutValue(void* valueRecord, uint8_t type, const void* data, int32_t length) {
+  if (valueRecord == nullptr) return;
+  auto* v = static_cast<uint8_t*>(valueRecord);
+  v[0] = type;
+  if (data == nullptr) length = 0;
+  int32_t capacity = LoadU16(v + 1);
+  length = std::min(length, capacity);
+  if (length > 0) std::memcpy(v + kValueHeaderSize, data, static_cast<size_t>(length));
+  StoreU16(v + 1, static_cast<uint16_t>(std::max(length, 0)));
+}
+
+DbKeyParts SplitDbKey(int32_t low, int32_t high) {
+  int32_t index = high & 0xF;
+  return {low, index == 15 ? -1 : index};
+}
+
+int64_t MakeDbKey(int32_t number, int32_t index) {
+  return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(number)) |
+                              static_cast<uint64_t>(index & 0xF) << 32);
+}
+
+}  // namespace pt

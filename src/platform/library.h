@@ -1,0 +1,25 @@
+// Loading shared libraries by name and finding their functions: dlopen/dlsym
+// here, LoadLibrary/GetProcAddress on Windows. Also this module's own path.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pt {
+
+using LibraryHandle = void*;
+
+// The platform's file name of a library called `base` ("LogClient" gives
+// "LogClient.so" here, "LogClient.dll" on Windows).
+std::string PlatformLibraryName(std::string_view base);
+
+// Loads the library by the name as given; none (nullptr) when it fails.
+LibraryHandle LoadLibraryFile(const std::string& fileName);
+// The exported function of that name, or nullptr.
+void* GetLibraryFunction(LibraryHandle library, const char* name);
+void FreeLibraryFile(LibraryHandle library);
+
+// Full path of the library (or executable) holding this code; empty when unknown.
+std::string GetModulePath();
+
+}  // namespace pt

@@ -1,0 +1,134 @@
+#include "registry/object_manager.h"
+
+#include <utility>
+
+#include "blank/blank_class.h"
+#include "blank/rmt_blank.h"
+#include "module/descriptor.h"
+#include "registry/rmt_call.h"
+#include "registry/rmt_conn.h"
+#include "registry/rmt_session.h"
+
+namespace pt {
+
+tObjectManager* ObjectManager = nullptr;
+
+tObjectManager::~tObjectManager() { Clear(); }
+
+void tObjectManager::Clear() {
+  // Each entry leaves the list before its object goes, so the object's own
+  // removal finds nothing and nothing is freed twice.
+  while (!items_.empty()) {
+    tObjectManagerItem item = std::move(items_.front());
+    index_.erase(item.Key);
+    blankKeys_.erase(item.Obj.get());
+    items_.pop_front();
+    try {
+      item.Obj.reset();
+    } catch (...) {
+    }
+  }
+}
+
+tObjectManagerItem* tObjectManager::FindItem(uint32_t key) {
+  if (key == 0) return nullptr;
+  auto it = index_.find(key);
+  return it == index_.end() ? nullptr : &*it->second;
+}
+
+ObjectRef tObjectManager::ObjectByKey(uint32_t key) const {
+  if (key == 0) return nullptr;
+  auto it = index_.find(key);
+  return it == index_.end() ? nullptr : it->second->Obj;
+}
+
+tObjectManager::List::iterator tObjectManager::Append(ObjectKind kind, uint32_t key,
+                                                      ObjectRef obj) {
+  items_.push_back({kind, key, std::move(obj)});
+  auto it = std::prev(items_.end());
+  index_[key] = it;
+  return it;
+}
+
+ObjectRef tObjectManager::ByHandle(uint32_t handle, ObjectKind kind) {
+  if (handle == 0) return nullptr;
+  if (auto found = ObjectByKey(handle)) return found;
+  ObjectRef obj;
+  switch (kind) {
+    case ekCall:
+      obj = std::make_shared<tRMTCall>(handle);
+      break;
+    case ekConnection:
+      obj = std::make_shared<tRMTConn>(handle);
+      break;
+    default:
+      obj = std::make_shared<tRMTSession>(handle);
+      break;
+  }
+  Append(kind, handle, obj);
+  return obj;
+}
+
+ObjectRef tObjectManager::CallByHandle(uint32_t handle) { return ByHandle(handle, ekCall); }
+ObjectRef tObjectManager::ConnectionByHandle(uint32_t handle) {
+  return ByHandle(handle, ekConnection);
+}
+ObjectRef tObjectManager::SessionByHandle(uint32_t handle) { return ByHandle(handle, ekSession); }
+
+uint32_t tObjectManager::NextBlankKey() {
+  // Blank keys carry the high bit so they never meet a host handle.
+  do {
+    lastBlankKey_ = lastBlankKey_ == 0xFFFFFFFFu ? 0x80000001u : lastBlankKey_ + 1;
+  } while (index_.count(lastBlankKey_) != 0);
+  return lastBlankKey_;
+}
+
+std::shared_ptr<tRMTBlank> tObjectManager::CreateBlank(uint32_t hostHandle, uint32_t sessionHandle,
+                                                       int32_t keyLow, int32_t keyHigh,
+                                                       const char* data, int32_t dataLength) {
+  const tBlankClass* blankClass = ModuleDescriptor().BlankClass;
+  if (blankClass == nullptr) return nullptr;
+  std::shared_ptr<tRMTBlank> blank =
+      blankClass->Create(hostHandle, sessionHandle, MakeDbKeyFromHalves(keyLow, keyHigh));
+  if (blank == nullptr) return nullptr;
+  if (keyLow == -1 && keyHigh == -1) return nullptr;
+  if (!blank->LoadFromBuffer(data, data != nullptr ? dataLength : 0, nullptr)) return nullptr;
+  uint32_t key = NextBlankKey();
+  Append(ekBlank, key, blank);
+  blankKeys_[blank.get()] = key;
+  blank->AfterCreate(data != nullptr && dataLength > 0);
+  blank->FDbKey = kNoDbKey;
+  return blank;
+}
+
+uint32_t tObjectManager::BlankKey(const tRMTBlank* blank) const {
+  auto it = blankKeys_.find(static_cast<const tInternalClass*>(blank));
+  return it == blankKeys_.end() ? 0 : it->second;
+}
+
+bool tObjectManager::RemoveItem(uint32_t key) {
+  if (key == 0) return false;
+  auto it = index_.find(key);
+  if (it == index_.end()) return false;
+  blankKeys_.erase(it->second->Obj.get());
+  items_.erase(it->second);
+  index_.erase(it);
+  return true;
+}
+
+bool tObjectManager::FreeObject(uint32_t key) {
+  if (key == 0) return false;
+  auto it = index_.find(key);
+  if (it == index_.end()) return false;
+  ObjectRef obj = std::move(it->second->Obj);
+  blankKeys_.erase(obj.get());
+  items_.erase(it->second);
+  index_.erase(it);
+  try {
+    obj.reset();
+  } catch (...) {
+  }
+  return true;
+}
+
+}  // namespace pt

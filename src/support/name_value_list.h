@@ -1,0 +1,60 @@
+// A list of text lines, each normally a name, "=" and a value (saved state, caches). A name is
+// the text before the first "="; lookups ignore letter case and find the first such line; setting
+// replaces that line in place or appends one; an empty value removes the line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pt {
+
+class NameValueList {
+ public:
+  NameValueList() = default;
+  explicit NameValueList(std::string_view text) { SetText(text); }
+
+  // Replaces the lines by those of the text, split at CR LF, a lone CR or a lone LF. A break at
+  // the very end adds no empty line; the text ends at its first zero byte, if any.
+  void SetText(std::string_view text);
+  // Every line followed by CR LF, the last one included.
+  std::string Text() const;
+
+  // The value of the first line named so (everything after its first "="), or empty.
+  std::string Value(std::string_view name) const;
+  bool Has(std::string_view name) const { return Find(name) >= 0; }
+  // With a value: the first line of that name becomes name=value where it stands, or the line is
+  // appended when there is none. With an empty value: the line of that name is removed.
+  void Set(std::string_view name, std::string_view value);
+
+  std::size_t Count() const { return lines_.size(); }
+  // The line as it stands; valid until the list next changes.
+  const std::string& Line(std::size_t index) const;
+  std::string_view LineView(std::size_t index) const {
+    const Span& s = lines_[index];
+    return {buffer_.data() + s.offset, s.length};
+  }
+  void Clear();
+
+ private:
+  struct Span {
+    std::uint32_t offset;
+    std::uint32_t length;
+    std::uint32_t nameLength;  // bytes before the first "=", or kNoName
+  };
+  static constexpr std::uint32_t kNoName = 0xFFFFFFFFu;
+
+  int Find(std::string_view name) const;
+  Span Store(std::string_view name, std::string_view value);
+  void Compact();
+
+  std::string buffer_;  // the bytes of every line, in no particular order
+  std::vector<Span> lines_;
+  std::size_t garbage_ = 0;  // bytes of buffer_ no line refers to any more
+  mutable std::vector<std::string> lineCache_;
+  mutable bool lineCacheValid_ = false;
+};
+
+}  // namespace pt

@@ -1,0 +1,146 @@
+// Starting and stopping the module through its exports, as a host does.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "harness.h"
+#include "support/cp1251.h"
+
+namespace pt::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every boundary test runs with the host executable in a folder of its own,
+// so the module's log lands there.
+class Boundary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("pt_boundary_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    setenv("PT_HOST_EXE", (dir_ / "host").c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("PT_HOST_EXE");
+    fs::remove_all(dir_);
+  }
+  // Every line the module logged, from every hour file.
+  std::string LogText() const {
+    std::string all;
+    if (!fs::exists(dir_ / "Logs")) return all;
+    for (const auto& e : fs::recursive_directory_iterator(dir_ / "Logs")) {
+      if (!e.is_regular_file()) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      std::ostringstream s;
+      s << in.rdbuf();
+      all += s.str();
+    }
+    return all;
+  }
+  fs::path dir_;
+};
+
+TEST_F(Boundary, InitializeAnswersTypeAndName) {
+  Harness host;
+  int32_t rc = -1;
+  EXPECT_EQ(host.Initialize(&rc), 1);
+  EXPECT_EQ(rc, PT_RC_OK);
+  EXPECT_EQ(host.TypeId(), 3);
+  ASSERT_NE(host.TypeName(), nullptr);
+  EXPECT_EQ(std::string(host.TypeName()), Utf8ToCp1251("Входящий"));
+  EXPECT_EQ(host.Finalize(&rc), 1);
+  EXPECT_EQ(rc, PT_RC_OK);
+}
+
+TEST_F(Boundary, NullPointersNeverCrash) {
+  Harness host;
+  const char* name = nullptr;
+  int32_t id = 0, rc = -1;
+  EXPECT_EQ(host.Library().Initialize(1, nullptr, &name, nullptr, &rc), 0);
+  EXPECT_EQ(rc, PT_RC_EXCEPTION);
+  EXPECT_NE(LogText().find("PT_Initialize -> FAIL Message:"), std::string::npos);
+  EXPECT_EQ(host.Library().Finalize(nullptr), 1);
+  EXPECT_EQ(host.Library().Initialize(1, &id, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(host.Library().Finalize(&rc), 1);
+  EXPECT_EQ(host.Library().Initialize(1, &id, &name, nullptr, nullptr), 1);
+  EXPECT_EQ(host.Send(0, PT_MSG_GET_TYPE_OPTION, nullptr, nullptr), 0);
+  EXPECT_EQ(host.Library().Finalize(nullptr), 1);
+}
+
+TEST_F(Boundary, SecondInitializeIsRefused) {
+  Harness host;
+  ASSERT_EQ(host.Initialize(), 1);
+  uint32_t blank = host.CreateBlank(10, 1);
+  ASSERT_NE(blank, 0u);
+  int32_t rc = -1;
+  EXPECT_EQ(host.Initialize(&rc), 0);
+  EXPECT_EQ(rc, PT_RC_FAILED);
+  EXPECT_TRUE(host.FreeObject(blank)) << "the running module is untouched";
+}
+
+TEST_F(Boundary, MessagesOutsideTheRunningModuleFailCleanly) {
+  Harness host;
+  for (int round = 0; round < 2; ++round) {
+    int32_t rc = -1;
+    EXPECT_EQ(host.Send(0x80000001u, PT_MSG_FREE_OBJECT, nullptr, &rc), 0);
+    EXPECT_EQ(rc, PT_RC_FAILED);
+    RecordBuilder create(37);
+    create.I32(17, 1);
+    EXPECT_EQ(host.Send(0, PT_MSG_CREATE_BLANK, create, &rc), 0);
+    EXPECT_EQ(rc, PT_RC_CREATE_FAILED);
+    EXPECT_EQ(create.ResultCode(), PT_RC_CREATE_FAILED);
+    EXPECT_EQ(host.Send(0, PT_MSG_HIDE_FORM, nullptr, &rc), 0);
+    EXPECT_EQ(rc, PT_RC_HIDE_FAILED);
+    // Start and stop, then the same again: stopped is like loaded.
+    ASSERT_EQ(host.Initialize(), 1);
+    ASSERT_EQ(host.Finalize(), 1);
+  }
+}
+
+TEST_F(Boundary, FinalizeFreesAndCountsLeftovers) {
+  Harness host;
+  ASSERT_EQ(host.Initialize(), 1);
+  EXPECT_NE(host.CreateBlank(10, 1), 0u);
+  EXPECT_NE(host.CreateBlank(11, 1), 0u);
+  int32_t rc = -1;
+  EXPECT_EQ(host.Finalize(&rc), 1);
+  EXPECT_NE(LogText().find(Utf8ToCp1251("Зависших объектов: 2") + "\r\n"), std::string::npos)
+      << LogText();
+}
+
+TEST_F(Boundary, RestartAfterFinalize) {
+  Harness host;
+  ASSERT_EQ(host.Initialize(), 1);
+  uint32_t first = host.CreateBlank(10, 1);
+  ASSERT_EQ(host.Finalize(), 1);
+  ASSERT_EQ(host.Initialize(), 1);
+  EXPECT_FALSE(host.FreeObject(first)) << "the new registry starts empty";
+  EXPECT_NE(host.CreateBlank(10, 1), 0u);
+}
+
+TEST_F(Boundary, OnlyTheThreeFunctionsAreExported) {
+  std::string cmd = "nm -D --defined-only " + ModuleLibrary::DefaultModulePath();
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::set<std::string> functions;
+  char line[512];
+  while (fgets(line, sizeof line, p) != nullptr) {
+    std::istringstream in(line);
+    std::string addr, type, name;
+    in >> addr >> type >> name;
+    if (type == "T") functions.insert(name);
+  }
+  pclose(p);
+  EXPECT_EQ(functions, (std::set<std::string>{"PT_Finalize", "PT_Initialize", "PT_ProcessMessage"}));
+}
+
+}  // namespace
+}  // namespace pt::host
