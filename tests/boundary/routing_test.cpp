@@ -1,0 +1,231 @@
+// Routing of object, class and form messages through PT_ProcessMessage: the
+// header check, the families, each message's record and every bound check on
+// the offsets and lengths a host puts in a record.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "harness.h"
+
+namespace pt::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Routing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("pt_routing_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+    setenv("PT_HOST_EXE", (dir_ / "host").c_str(), 1);
+    ASSERT_EQ(host_.Initialize(), 1);
+  }
+  void TearDown() override {
+    host_.Finalize();
+    unsetenv("PT_HOST_EXE");
+    fs::remove_all(dir_);
+  }
+  // Sends and checks that the header and the argument agree.
+  int32_t SendChecked(uint32_t handle, int32_t code, RecordBuilder& r, int32_t expectedRc) {
+    int32_t rc = -1;
+    int32_t result = host_.Send(handle, code, r, &rc);
+    EXPECT_EQ(rc, expectedRc) << std::hex << code;
+    EXPECT_EQ(r.ResultCode(), expectedRc) << std::hex << code;
+    EXPECT_EQ(r.Success(), result != 0) << std::hex << code;
+    return result;
+  }
+  fs::path dir_;
+  Harness host_;
+};
+
+TEST_F(Routing, MessagesWithoutRecords) {
+  int32_t rc = -1;
+  EXPECT_EQ(host_.Send(0x80001234u, PT_MSG_FREE_OBJECT, nullptr, &rc), 0);
+  EXPECT_EQ(rc, PT_RC_OK) << "an unknown handle is not an error";
+  EXPECT_EQ(host_.Send(0, PT_MSG_HIDE_FORM, nullptr, &rc), 1);
+  EXPECT_EQ(rc, PT_RC_OK);
+  EXPECT_EQ(host_.Send(0, PT_MSG_CREATE_BLANK, nullptr, &rc), 0);
+  EXPECT_EQ(rc, PT_RC_FAILED) << "a record is needed";
+  EXPECT_EQ(host_.Send(0, PT_MSG_GET_FORM_ORIGIN, nullptr, &rc), 0);
+  EXPECT_EQ(rc, PT_RC_FAILED);
+}
+
+TEST_F(Routing, HeaderBelowNineBytesIsRefusedUntouched) {
+  RecordBuilder r(16, 8);
+  r.I32(4, 0x5555).U8(8, 0x77);
+  int32_t rc = -1;
+  EXPECT_EQ(host_.Send(0, PT_MSG_GET_TYPE_OPTION, r, &rc), 0);
+  EXPECT_EQ(rc, PT_RC_BAD_RECORD);
+  EXPECT_EQ(r.GetI32(4), 0x5555) << "the header is left unwritten";
+  EXPECT_EQ(r.GetU8(8), 0x77);
+}
+
+TEST_F(Routing, FamiliesWithoutMessagesAreNotHandled) {
+  for (int32_t code : {0x10001, 0x20004, 0x40002, 0x60000, 0x7FFF0001, -1, 0, 7}) {
+    RecordBuilder r(64);
+    EXPECT_EQ(SendChecked(0, code, r, PT_RC_NOT_HANDLED), 0) << std::hex << code;
+  }
+}
+
+TEST_F(Routing, MinimumSizes) {
+  struct Case {
+    int32_t code;
+    int32_t minimum;
+  } cases[] = {{PT_MSG_CREATE_BLANK, 37},       {PT_MSG_GET_TEMPLATE_VALUE, 66},
+               {PT_MSG_GET_TEMPLATE_IDS, 14},   {PT_MSG_GET_TEMPLATE_HELP, 21},
+               {PT_MSG_GET_TYPE_OPTION, 13},    {PT_MSG_VIEW_BLANK_DATA, 21},
+               {PT_MSG_GET_FORM_ORIGIN, 17},    {PT_MSG_DESCRIBE_BLANK_DATA, 1046}};
+  for (const Case& c : cases) {
+    RecordBuilder small(static_cast<size_t>(c.minimum) - 1);
+    EXPECT_EQ(SendChecked(0, c.code, small, PT_RC_BAD_RECORD), 0) << std::hex << c.code;
+  }
+}
+
+TEST_F(Routing, CreateBlank) {
+  RecordBuilder noKey(37);
+  noKey.I32(9, 100).I32(13, 1).I32(17, -1).I32(21, -1).I32(33, 0x4444);
+  EXPECT_EQ(SendChecked(0, PT_MSG_CREATE_BLANK, noKey, PT_RC_CREATE_FAILED), 0);
+  EXPECT_EQ(noKey.GetI32(33), 0);
+
+  RecordBuilder plain(37);
+  plain.I32(9, 100).I32(13, 1).I32(17, 5).I32(21, 0).I32(25, 10).I32(29, 0);
+  EXPECT_EQ(SendChecked(0, PT_MSG_CREATE_BLANK, plain, PT_RC_OK), 1) << "offset 0: no data";
+  uint32_t handle = static_cast<uint32_t>(plain.GetI32(33));
+  EXPECT_EQ(handle & 0x80000000u, 0x80000000u);
+  EXPECT_TRUE(host_.FreeObject(handle));
+  EXPECT_FALSE(host_.FreeObject(handle)) << "freed once";
+}
+
+TEST_F(Routing, CreateBlankDataOutsideTheRecord) {
+  struct Case {
+    int32_t length, offset;
+  } cases[] = {{11, 37}, {1, 47}, {0x7FFFFFFF, 37}, {4, 4}, {4, -8}};
+  for (const Case& c : cases) {
+    RecordBuilder r(47);
+    r.I32(9, 100).I32(17, 1).I32(25, c.length).I32(29, c.offset).I32(33, 0x4444);
+    if (c.offset > 0) {
+      EXPECT_EQ(SendChecked(0, PT_MSG_CREATE_BLANK, r, PT_RC_BAD_RECORD), 0) << c.offset;
+      EXPECT_EQ(r.GetI32(33), 0x4444) << "nothing written";
+    } else {
+      // A data block is only given by a positive offset: created without data.
+      EXPECT_EQ(SendChecked(0, PT_MSG_CREATE_BLANK, r, PT_RC_OK), 1) << c.offset;
+    }
+  }
+}
+
+TEST_F(Routing, TemplateIds) {
+  RecordBuilder three(17);
+  three.I32(9, 3);
+  EXPECT_EQ(SendChecked(0, PT_MSG_GET_TEMPLATE_IDS, three, PT_RC_FAILED), 0);
+  EXPECT_EQ(three.GetI32(9), 4) << "the room needed";
+
+  RecordBuilder eight(21);
+  eight.I32(9, 8);
+  EXPECT_EQ(SendChecked(0, PT_MSG_GET_TEMPLATE_IDS, eight, PT_RC_OK), 1);
+  EXPECT_EQ(eight.GetI32(9), 4);
+  EXPECT_EQ(eight.GetI32(13), PT_INCOMING_TEMPLATE_ID);
+
+  RecordBuilder lying(14);
+  lying.I32(9, 400);
+  EXPECT_EQ(SendChecked(0, PT_MSG_GET_TEMPLATE_IDS, lying, PT_RC_BAD_RECORD), 0);
+  EXPECT_EQ(lying.GetI32(9), 400);
+}
+
+TEST_F(Routing, TemplateHelpBounds) {
+  struct Case {
+    int32_t capacity, offset;
+    int32_t rc;
+  } cases[] = {{10, 21, PT_RC_OK},          {11, 21, PT_RC_BAD_RECORD},
+               {10, 22, PT_RC_BAD_RECORD},  {-1, 21, PT_RC_BAD_RECORD},
+               {10, 0, PT_RC_BAD_RECORD},   {10, -21, PT_RC_BAD_RECORD},
+               {0x7FFFFFFF, 21, PT_RC_BAD_RECORD}};
+  for (const Case& c : cases) {
+    RecordBuilder r(32);
+    r.I32(9, PT_INCOMING_TEMPLATE_ID).I32(13, c.capacity).I32(17, c.offset);
+    SendChecked(0, PT_MSG_GET_TEMPLATE_HELP, r, c.rc);
+    if (c.rc == PT_RC_OK) {
+      int32_t written = r.GetI32(13);
+      ASSERT_LE(written, 10);
+      EXPECT_EQ(r.GetU8(21 + written), 0) << "terminated";
+    }
+  }
+}
+
+TEST_F(Routing, TypeOption) {
+  RecordBuilder r(13);
+  EXPECT_EQ(SendChecked(0, PT_MSG_GET_TYPE_OPTION, r, PT_RC_OK), 1);
+  EXPECT_EQ(r.GetI32(9), -1);
+}
+
+TEST_F(Routing, TemplateValueChecks) {
+  uint32_t blank = host_.CreateBlank(100, 1);
+  ASSERT_NE(blank, 0u);
+  struct Case {
+    uint32_t handle;
+    int32_t size, offset;
+    uint16_t capacity;
+    int32_t rc;
+  } cases[] = {
+      {0, 20, 66, 10, PT_RC_NO_OBJECT},           // no blank handle
+      {blank, 0, 66, 10, PT_RC_BAD_RECORD},       // no buffer size
+      {blank, 20, 0, 10, PT_RC_BAD_RECORD},       // no buffer offset
+      {blank, 21, 66, 10, PT_RC_BAD_RECORD},      // buffer runs past the record
+      {blank, 20, 66, 18, PT_RC_BAD_RECORD},      // value capacity larger than the buffer
+      {blank, 20, 2, 10, PT_RC_BAD_RECORD},       // buffer inside the header
+      {0x80FFFFFFu, 20, 66, 10, PT_RC_NO_OBJECT}, // not a blank of ours
+      {blank, 20, 66, 17, PT_RC_OK},
+  };
+  for (const Case& c : cases) {
+    RecordBuilder r(86);
+    r.I32(9, static_cast<int32_t>(c.handle)).Text(13, "STATUS");
+    r.I32(54, c.size).I32(58, c.offset).I32(62, PT_INCOMING_TEMPLATE_ID);
+    r.U8(66, 0xEE).I32(67, c.capacity);
+    EXPECT_EQ(SendChecked(0, PT_MSG_GET_TEMPLATE_VALUE, r, c.rc) != 0, c.rc == PT_RC_OK)
+        << c.size << " " << c.offset;
+    if (c.rc != PT_RC_OK) {
+      EXPECT_EQ(r.GetU8(66), 0xEE) << "value record untouched";
+    }
+  }
+}
+
+TEST_F(Routing, FormMessages) {
+  RecordBuilder view(21);
+  EXPECT_EQ(SendChecked(0, PT_MSG_VIEW_BLANK_DATA, view, PT_RC_OK), 1);
+  EXPECT_NE(view.GetI32(9), 0) << "the form's window handle";
+
+  RecordBuilder outside(30);
+  outside.I32(13, 10).I32(17, 25).I32(9, 0x3333);
+  EXPECT_EQ(SendChecked(0, PT_MSG_VIEW_BLANK_DATA, outside, PT_RC_BAD_RECORD), 0);
+  EXPECT_EQ(outside.GetI32(9), 0x3333);
+  RecordBuilder negative(30);
+  negative.I32(13, 4).I32(17, -4);
+  EXPECT_EQ(SendChecked(0, PT_MSG_VIEW_BLANK_DATA, negative, PT_RC_BAD_RECORD), 0);
+
+  RecordBuilder origin(17);
+  origin.I32(9, 0x1111).I32(13, 0x2222);
+  EXPECT_EQ(SendChecked(0, PT_MSG_GET_FORM_ORIGIN, origin, PT_RC_OK), 1);
+  EXPECT_NE(origin.GetI32(9), 0x1111);
+
+  RecordBuilder describe(1100);
+  std::string state = "1=x\r\n";
+  describe.I32(1038, static_cast<int32_t>(state.size())).I32(1042, 1046);
+  describe.Bytes(1046, state.data(), state.size());
+  describe.U8(9, 'Z');
+  EXPECT_EQ(SendChecked(0, PT_MSG_DESCRIBE_BLANK_DATA, describe, PT_RC_OK), 1);
+  std::string text = describe.GetText(9, 1025);
+  EXPECT_EQ(describe.GetU8(9 + text.size()), 0);
+  RecordBuilder describeOutside(1046);
+  describeOutside.I32(1038, 5).I32(1042, 1046).U8(9, 'Z');
+  EXPECT_EQ(SendChecked(0, PT_MSG_DESCRIBE_BLANK_DATA, describeOutside, PT_RC_BAD_RECORD), 0);
+  EXPECT_EQ(describeOutside.GetU8(9), 'Z');
+
+  RecordBuilder hide(9);
+  EXPECT_EQ(SendChecked(0, PT_MSG_HIDE_FORM, hide, PT_RC_OK), 1);
+  RecordBuilder unknown(64);
+  EXPECT_EQ(SendChecked(0, 0x50005, unknown, PT_RC_NOT_HANDLED), 0);
+}
+
+}  // namespace
+}  // namespace pt::host
