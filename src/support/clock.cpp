@@ -26,7 +26,9 @@ double SystemNow() {
 
 }  // namespace
 
-double Now() { return gFakeActive ? gFakeTime : SystemNow(); }
+double Now() {
+  return gFakeActive ? gFakeTime : SystemNow();
+}
 
 ScopedFakeClock::ScopedFakeClock(double time) : outerActive_(gFakeActive), outerTime_(gFakeTime) {
   gFakeActive = true;
@@ -38,6 +40,8 @@ ScopedFakeClock::~ScopedFakeClock() {
   gFakeTime = outerTime_;
 }
 
-void ScopedFakeClock::Set(double time) { gFakeTime = time; }
+void ScopedFakeClock::Set(double time) {
+  gFakeTime = time;
+}
 
 }  // namespace pt

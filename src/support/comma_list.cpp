@@ -5,7 +5,9 @@
 namespace pt {
 namespace {
 
-inline bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+inline bool IsBlankOrControl(char c) {
+  return static_cast<unsigned char>(c) <= 0x20;
+}
 
 bool NeedsQuotes(std::string_view item) {
   for (char c : item) {

@@ -52,9 +52,13 @@ constexpr CaseTables MakeCaseTables() {
 
 constexpr CaseTables kCase = MakeCaseTables();
 
-inline unsigned char Up(char c) { return kCase.upper[static_cast<unsigned char>(c)]; }
+inline unsigned char Up(char c) {
+  return kCase.upper[static_cast<unsigned char>(c)];
+}
 
-inline bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+inline bool IsBlankOrControl(char c) {
+  return static_cast<unsigned char>(c) <= 0x20;
+}
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -96,9 +100,13 @@ std::string Cp1251ToUtf8(std::string_view cp1251) {
   return out;
 }
 
-char UpperCase1251(char c) { return static_cast<char>(Up(c)); }
+char UpperCase1251(char c) {
+  return static_cast<char>(Up(c));
+}
 
-char LowerCase1251(char c) { return static_cast<char>(kCase.lower[static_cast<unsigned char>(c)]); }
+char LowerCase1251(char c) {
+  return static_cast<char>(kCase.lower[static_cast<unsigned char>(c)]);
+}
 
 std::string UpperCase(std::string_view text) {
   std::string out(text);
@@ -139,7 +147,9 @@ std::string_view TrimView(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
+std::string Trim(std::string_view text) {
+  return std::string(TrimView(text));
+}
 
 std::string TrimLeft(std::string_view text) {
   std::size_t begin = 0;

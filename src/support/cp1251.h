@@ -139,7 +139,8 @@ consteval std::array<char, Cp1251LiteralSize<S>() + 1> Cp1251Literal() {
   const std::string_view text = S.View();
   std::size_t out = 0;
   for (std::size_t pos = 0; pos < text.size();) {
-    bytes[out++] = static_cast<char>(static_cast<unsigned char>(Cp1251ByteOf(DecodeUtf8(text, pos))));
+    bytes[out++] =
+        static_cast<char>(static_cast<unsigned char>(Cp1251ByteOf(DecodeUtf8(text, pos))));
   }
   bytes[out] = '\0';
   return bytes;
@@ -155,6 +156,6 @@ inline constexpr auto kCp1251Literal = Cp1251Literal<S>();
 // PT_W1251("текст"): a std::string_view over the Windows-1251 bytes of a UTF-8 literal, converted
 // at compile time. The bytes live as long as the program and are followed by a zero, so .data() is
 // a C string. A character without a Windows-1251 byte, or malformed UTF-8, does not compile.
-#define PT_W1251(literal)                                 \
+#define PT_W1251(literal)                                         \
   (std::string_view(::pt::detail::kCp1251Literal<literal>.data(), \
                     ::pt::detail::kCp1251Literal<literal>.size() - 1))

@@ -10,14 +10,14 @@ namespace pt {
 namespace {
 
 constexpr std::string_view kMonthNominative[12] = {
-    PT_W1251("январь"), PT_W1251("февраль"), PT_W1251("март"),     PT_W1251("апрель"),
-    PT_W1251("май"),    PT_W1251("июнь"),    PT_W1251("июль"),     PT_W1251("август"),
+    PT_W1251("январь"),   PT_W1251("февраль"), PT_W1251("март"),   PT_W1251("апрель"),
+    PT_W1251("май"),      PT_W1251("июнь"),    PT_W1251("июль"),   PT_W1251("август"),
     PT_W1251("сентябрь"), PT_W1251("октябрь"), PT_W1251("ноябрь"), PT_W1251("декабрь"),
 };
 
 constexpr std::string_view kMonthGenitive[12] = {
-    PT_W1251("января"), PT_W1251("февраля"), PT_W1251("марта"),     PT_W1251("апреля"),
-    PT_W1251("мая"),    PT_W1251("июня"),    PT_W1251("июля"),      PT_W1251("августа"),
+    PT_W1251("января"),   PT_W1251("февраля"), PT_W1251("марта"),  PT_W1251("апреля"),
+    PT_W1251("мая"),      PT_W1251("июня"),    PT_W1251("июля"),   PT_W1251("августа"),
     PT_W1251("сентября"), PT_W1251("октября"), PT_W1251("ноября"), PT_W1251("декабря"),
 };
 
@@ -44,7 +44,9 @@ void AppendNumber(std::string& out, int value, int minDigits) {
   out.append(buf, static_cast<std::size_t>(n));
 }
 
-inline char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
+inline char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
+}
 
 inline bool IsAsciiLetter(char c) {
   const char u = AsciiUpper(c);
@@ -98,7 +100,7 @@ std::string FormatDateTime(std::string_view format, double dateTime) {
         if (count <= 2) {
           AppendNumber(out, p.month, static_cast<int>(count));
         } else if (monthIndex >= 0) {
-          out.append(count == 3         ? kMonthShort[monthIndex]
+          out.append(count == 3       ? kMonthShort[monthIndex]
                      : afterDayNumber ? kMonthGenitive[monthIndex]
                                       : kMonthNominative[monthIndex]);
         }

@@ -15,10 +15,11 @@ namespace pt {
 //   H, HH  hour 0-23 / 00-23;  N, NN  minute;  S, SS  second
 //   Z  milliseconds without padding;  ZZ  at least two digits;  ZZZ (or longer)  three digits
 // An M run that comes right after an H run (no other letter between them, other characters
-// allowed) is the minute, as in "hh:mm" (two digits at most). The long month name is in the genitive ("10 августа
-// 2005") when the letter run before it was D or DD, otherwise in the nominative ("август 2005").
-// Other letters (A, C, T, ...) are copied as they stand; text between double quotes is copied
-// without its quotes, a quote never closed copies the rest. An empty format gives an empty text.
+// allowed) is the minute, as in "hh:mm" (two digits at most). The long month name is in the
+// genitive ("10 августа 2005") when the letter run before it was D or DD, otherwise in the
+// nominative ("август 2005"). Other letters (A, C, T, ...) are copied as they stand; text between
+// double quotes is copied without its quotes, a quote never closed copies the rest. An empty format
+// gives an empty text.
 std::string FormatDateTime(std::string_view format, double dateTime);
 
 }  // namespace pt

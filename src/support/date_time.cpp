@@ -53,7 +53,9 @@ inline bool InMillisecondRange(double dateTime) {
 
 }  // namespace
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 int DaysInMonth(int year, int month) {
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -64,9 +66,8 @@ int DaysInMonth(int year, int month) {
 bool TryEncodeDate(int year, int month, int day, double& out) {
   if (year < 1 || year > 9999 || month < 1 || month > 12) return false;
   if (day < 1 || day > DaysInMonth(year, month)) return false;
-  out = static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month),
-                                          static_cast<unsigned>(day)) +
-                            kEpochShift);
+  out = static_cast<double>(
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kEpochShift);
   return true;
 }
 
@@ -85,7 +86,13 @@ bool TryEncodeDateTime(const DateTimeParts& parts, double& out) {
   double time = 0;
   if (!TryEncodeDate(parts.year, parts.month, parts.day, date)) return false;
   if (!TryEncodeTime(parts.hour, parts.minute, parts.second, parts.millisecond, time)) return false;
-  out = date < 0 ? date - time : date + time;
+  // One division of exact integers, so that the result is the nearest double to the moment and
+  // equals what the roundings below produce for the same moment.
+  const auto days = static_cast<std::int64_t>(date);
+  const std::int64_t ms =
+      ((parts.hour * 60LL + parts.minute) * 60 + parts.second) * 1000 + parts.millisecond;
+  const std::int64_t total = days < 0 ? days * kMsPerDay - ms : days * kMsPerDay + ms;
+  out = static_cast<double>(total) / kMillisecondsPerDay;
   return true;
 }
 

@@ -34,7 +34,9 @@ int DaysInMonth(int year, int month);  // 0 for a month outside 1..12
 bool TryEncodeDate(int year, int month, int day, double& out);
 // False for an hour outside 0..23, a minute or second outside 0..59, milliseconds outside 0..999.
 bool TryEncodeTime(int hour, int minute, int second, int millisecond, double& out);
-// Date and time together; for days before 30 December 1899 the time is subtracted (see above).
+// Date and time together, the nearest double to that moment; for days before 30 December 1899
+// the time is subtracted (see above). Prefer it to adding TryEncodeDate and TryEncodeTime, whose
+// sum may differ from it in the last bit.
 bool TryEncodeDateTime(const DateTimeParts& parts, double& out);
 
 // Splits a date-time, rounded to the nearest millisecond (so that a time built from whole

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace pt {
 namespace {
@@ -172,7 +173,8 @@ class Formatter {
                            : static_cast<std::uint64_t>(*i32);
     } else if (const auto* i64 = std::get_if<std::int64_t>(&v)) {
       negative = *i64 < 0;
-      magnitude = negative ? 0 - static_cast<std::uint64_t>(*i64) : static_cast<std::uint64_t>(*i64);
+      magnitude =
+          negative ? 0 - static_cast<std::uint64_t>(*i64) : static_cast<std::uint64_t>(*i64);
     } else if (const auto* u32 = std::get_if<std::uint32_t>(&v)) {
       magnitude = *u32;
     } else if (const auto* u64 = std::get_if<std::uint64_t>(&v)) {
@@ -201,14 +203,9 @@ class Formatter {
   }
 
   std::string Text(const FormatArg::Value& v, int precision) const {
-    std::string_view text;
-    if (const auto* view = std::get_if<std::string_view>(&v)) {
-      text = *view;
-    } else if (const auto* owned = std::get_if<std::string>(&v)) {
-      text = *owned;
-    } else {
-      Fail(format_);
-    }
+    const auto* view = std::get_if<std::string_view>(&v);
+    if (view == nullptr) Fail(format_);
+    std::string_view text = *view;
     if (precision >= 0 && text.size() > static_cast<std::size_t>(precision)) {
       text = text.substr(0, static_cast<std::size_t>(precision));
     }
@@ -218,14 +215,54 @@ class Formatter {
   std::string Fixed(const FormatArg::Value& v, int precision) const {
     const auto* d = std::get_if<double>(&v);
     if (d == nullptr) Fail(format_);
-    if (std::isnan(*d)) return "NAN";
-    if (std::isinf(*d)) return *d < 0 ? "-INF" : "INF";
-    std::string s(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.*f", precision, *d)), '\0');
-    std::snprintf(s.data(), s.size() + 1, "%.*f", precision, *d);
-    if (!s.empty() && s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos) {
-      s.erase(0, 1);
+    return FixedPoint(*d, precision);
+  }
+
+  // The value's first 18 significant decimal digits, rounded at the last decimal wanted with
+  // halves away from zero.
+  static std::string FixedPoint(double value, int precision) {
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(value));  // d.ddddddddddddddddde+XX
+    std::string digits;
+    digits.push_back(buf[0]);
+    digits.append(buf + 2, 17);
+    const int exponent = std::atoi(buf + 20);
+    // Digits before the point: exponent + 1; digits kept: those and the decimals.
+    long long intDigits = exponent + 1;
+    const long long keep = intDigits + precision;
+    std::string kept;
+    bool roundUp = false;
+    if (keep > 0) {
+      for (long long i = 0; i < keep; ++i) {
+        kept.push_back(i < static_cast<long long>(digits.size()) ? digits[i] : '0');
+      }
+      roundUp = keep < static_cast<long long>(digits.size()) && digits[keep] >= '5';
+    } else {
+      roundUp = keep == 0 && digits[0] >= '5';
     }
-    return s;
+    if (roundUp) {
+      long long i = static_cast<long long>(kept.size()) - 1;
+      while (i >= 0 && kept[i] == '9') kept[i--] = '0';
+      if (i >= 0) {
+        ++kept[i];
+      } else {
+        kept.insert(kept.begin(), '1');
+        ++intDigits;
+      }
+    }
+    // Zeros in front up to one digit before the point and all the decimals.
+    const long long total = (intDigits > 0 ? intDigits : 1) + precision;
+    if (static_cast<long long>(kept.size()) < total) kept.insert(0, total - kept.size(), '0');
+    std::string out;
+    if (value < 0 && kept.find_first_not_of('0') != std::string::npos) out.push_back('-');
+    out.append(kept, 0, kept.size() - precision);
+    if (precision > 0) {
+      out.push_back('.');
+      out.append(kept, kept.size() - precision, std::string::npos);
+    }
+    return out;
   }
 
   std::string_view format_;

@@ -7,6 +7,7 @@
 #include <concepts>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -20,12 +21,11 @@ namespace pt {
 
 // One argument of Format: an integer, a floating-point number or a text. A text given as a
 // string_view, C string or std::string lvalue is referred to, not copied, and must outlive the
-// call; a std::string rvalue is kept inside.
+// call; a std::string rvalue is kept (shared by the argument's copies).
 class FormatArg {
  public:
   template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-  FormatArg(T value) {
+  requires(!std::same_as<T, bool> && !std::same_as<T, char>) FormatArg(T value) {
     if constexpr (std::is_signed_v<T>) {
       if constexpr (sizeof(T) <= 4) {
         value_ = static_cast<std::int32_t>(value);
@@ -43,14 +43,16 @@ class FormatArg {
   FormatArg(std::string_view text) : value_(text) {}
   FormatArg(const char* text) : value_(std::string_view(text ? text : "")) {}
   FormatArg(const std::string& text) : value_(std::string_view(text)) {}
-  FormatArg(std::string&& text) : value_(std::move(text)) {}
+  FormatArg(std::string&& text)
+      : owned_(std::make_shared<const std::string>(std::move(text))),
+        value_(std::string_view(*owned_)) {}
 
-  using Value =
-      std::variant<std::int32_t, std::int64_t, std::uint32_t, std::uint64_t, double,
-                   std::string_view, std::string>;
+  using Value = std::variant<std::int32_t, std::int64_t, std::uint32_t, std::uint64_t, double,
+                             std::string_view>;
   const Value& value() const { return value_; }
 
  private:
+  std::shared_ptr<const std::string> owned_;  // declared first: value_ may view into it
   Value value_;
 };
 
@@ -63,7 +65,9 @@ class FormatArg {
 //      the precision is the least number of digits
 //   s  a text; the precision is the most characters taken
 //   f  a floating-point number with "." as the point and precision digits after it (2 by
-//      default); a value that rounds to zero is written without a sign; NAN, INF and -INF
+//      default), taken from its first 18 significant decimal digits and rounded with halves away
+//      from zero ("%.1f" of 2.25 gives 2.3; 2.675 is stored a little below and gives 2.67 with
+//      "%.2f"); a value that rounds to zero has no sign; NAN, INF and -INF
 // The width pads with blanks on the left, or on the right after "-". The index (zero-based)
 // names the argument; the conversions after it go on with the following arguments. "*" as
 // index, width or precision takes an integer argument in that place (a negative width pads on

@@ -8,15 +8,31 @@
 namespace pt {
 namespace {
 
-// Position of the first CR, LF or zero byte at or after pos, or the size.
-inline std::size_t FindBreak(const char* data, std::size_t pos, std::size_t size) {
-  while (pos < size) {
-    const char c = data[pos];
-    if (static_cast<unsigned char>(c) <= '\r' && (c == '\r' || c == '\n' || c == '\0')) break;
-    ++pos;
+// Finds the next CR or LF with memchr, remembering the next of each so that every byte is
+// looked at about once.
+class BreakFinder {
+ public:
+  BreakFinder(const char* data, std::size_t size)
+      : data_(data), size_(size), cr_(Find('\r', 0)), lf_(Find('\n', 0)) {}
+
+  // Position of the first CR or LF at or after pos, or the size.
+  std::size_t Next(std::size_t pos) {
+    if (cr_ < pos) cr_ = Find('\r', pos);
+    if (lf_ < pos) lf_ = Find('\n', pos);
+    return cr_ < lf_ ? cr_ : lf_;
   }
-  return pos;
-}
+
+ private:
+  std::size_t Find(char c, std::size_t pos) const {
+    const void* hit = std::memchr(data_ + pos, c, size_ - pos);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - data_) : size_;
+  }
+
+  const char* data_;
+  std::size_t size_;
+  std::size_t cr_;
+  std::size_t lf_;
+};
 
 }  // namespace
 
@@ -28,14 +44,16 @@ void NameValueList::SetText(std::string_view text) {
   buffer_.assign(text.data(), text.size());
   const char* data = buffer_.data();
   const std::size_t size = buffer_.size();
+  lines_.reserve(size / 24 + 4);
+  BreakFinder breaks(data, size);
   std::size_t pos = 0;
   while (pos < size) {
-    const std::size_t end = FindBreak(data, pos, size);
+    const std::size_t end = breaks.Next(pos);
     const void* eq = std::memchr(data + pos, '=', end - pos);
     const std::uint32_t nameLength =
         eq ? static_cast<std::uint32_t>(static_cast<const char*>(eq) - (data + pos)) : kNoName;
-    lines_.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(end - pos),
-                      nameLength});
+    lines_.push_back(
+        {static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(end - pos), nameLength});
     pos = end;
     if (pos < size && data[pos] == '\r') ++pos;
     if (pos < size && data[pos] == '\n') ++pos;
@@ -58,13 +76,54 @@ std::string NameValueList::Text() const {
   return out;
 }
 
-int NameValueList::Find(std::string_view name) const {
-  const std::size_t n = name.size();
-  const char* data = buffer_.data();
+namespace {
+
+// FNV-1a over the capitals of the name.
+inline std::uint32_t NameHash(std::string_view name) {
+  std::uint32_t h = 2166136261u;
+  for (char c : name) {
+    h ^= static_cast<unsigned char>(UpperCase1251(c));
+    h *= 16777619u;
+  }
+  return h;
+}
+
+}  // namespace
+
+void NameValueList::IndexLine(std::uint32_t line) const {
+  const std::string_view name = NameOf(lines_[line]);
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t i = NameHash(name) & mask;; i = (i + 1) & mask) {
+    const std::uint32_t slot = index_[i];
+    if (slot == 0) {
+      index_[i] = line + 1;
+      ++indexed_;
+      return;
+    }
+    const Span& other = lines_[slot - 1];
+    if (other.nameLength == name.size() && SameText(NameOf(other), name)) return;  // not first
+  }
+}
+
+void NameValueList::BuildIndex() const {
+  std::size_t size = 16;
+  while (size < lines_.size() * 2 + 2) size *= 2;
+  index_.assign(size, 0);
+  indexed_ = 0;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    const Span& s = lines_[i];
-    if (s.nameLength != n) continue;
-    if (SameText(std::string_view(data + s.offset, n), name)) return static_cast<int>(i);
+    if (lines_[i].nameLength != kNoName) IndexLine(static_cast<std::uint32_t>(i));
+  }
+  indexValid_ = true;
+}
+
+int NameValueList::Find(std::string_view name) const {
+  if (!indexValid_) BuildIndex();
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t i = NameHash(name) & mask; index_[i] != 0; i = (i + 1) & mask) {
+    const Span& s = lines_[index_[i] - 1];
+    if (s.nameLength == name.size() && SameText(NameOf(s), name)) {
+      return static_cast<int>(index_[i] - 1);
+    }
   }
   return -1;
 }
@@ -94,6 +153,7 @@ void NameValueList::Set(std::string_view name, std::string_view value) {
     if (i >= 0) {
       garbage_ += lines_[i].length;
       lines_.erase(lines_.begin() + i);
+      indexValid_ = false;
     }
     return;
   }
@@ -118,10 +178,19 @@ void NameValueList::Set(std::string_view name, std::string_view value) {
   } else {
     lines_.push_back(Store(name, value));
   }
-  Span& s = lines_[i >= 0 ? i : lines_.size() - 1];
+  const std::size_t at = i >= 0 ? static_cast<std::size_t>(i) : lines_.size() - 1;
+  Span& s = lines_[at];
   const char* line = buffer_.data() + s.offset;
-  s.nameLength = static_cast<std::uint32_t>(
-      static_cast<const char*>(std::memchr(line, '=', s.length)) - line);
+  s.nameLength =
+      static_cast<std::uint32_t>(static_cast<const char*>(std::memchr(line, '=', s.length)) - line);
+  // A replaced line keeps its name (letter case aside), so only an appended one is indexed.
+  if (i < 0 && indexValid_) {
+    if ((indexed_ + 1) * 2 > index_.size()) {
+      indexValid_ = false;
+    } else {
+      IndexLine(static_cast<std::uint32_t>(at));
+    }
+  }
   if (garbage_ > 4096 && garbage_ * 2 > buffer_.size()) Compact();
 }
 
@@ -151,6 +220,7 @@ void NameValueList::Clear() {
   buffer_.clear();
   lines_.clear();
   garbage_ = 0;
+  indexValid_ = false;
   lineCacheValid_ = false;
 }
 

@@ -25,13 +25,16 @@ class NameValueList {
   // The value of the first line named so (everything after its first "="), or empty.
   std::string Value(std::string_view name) const;
   bool Has(std::string_view name) const { return Find(name) >= 0; }
-  // With a value: the first line of that name becomes name=value where it stands, or the line is
-  // appended when there is none. With an empty value: the line of that name is removed.
+  // With a value: the first line of that name becomes name=value where it stands (written with
+  // the name as given), or the line is appended when there is none. With an empty value: the
+  // line of that name is removed. A value holding CR or LF is kept, but reads back as several
+  // lines once the text is written and split again.
   void Set(std::string_view name, std::string_view value);
 
   std::size_t Count() const { return lines_.size(); }
-  // The line as it stands; valid until the list next changes.
+  // The line as it stands, valid until the list next changes; std::out_of_range past Count().
   const std::string& Line(std::size_t index) const;
+  // The same without a copy; the index must be below Count().
   std::string_view LineView(std::size_t index) const {
     const Span& s = lines_[index];
     return {buffer_.data() + s.offset, s.length};
@@ -49,10 +52,19 @@ class NameValueList {
   int Find(std::string_view name) const;
   Span Store(std::string_view name, std::string_view value);
   void Compact();
+  std::string_view NameOf(const Span& s) const { return {buffer_.data() + s.offset, s.nameLength}; }
+  void BuildIndex() const;
+  void IndexLine(std::uint32_t line) const;
 
   std::string buffer_;  // the bytes of every line, in no particular order
   std::vector<Span> lines_;
   std::size_t garbage_ = 0;  // bytes of buffer_ no line refers to any more
+  // Open-addressing table from a name (letter case ignored) to the first line of that name, as
+  // line index + 1 (0: free); built at the first lookup, kept up to date by appends and in-place
+  // replacements, dropped when lines are removed or the text is replaced.
+  mutable std::vector<std::uint32_t> index_;
+  mutable std::size_t indexed_ = 0;
+  mutable bool indexValid_ = false;
   mutable std::vector<std::string> lineCache_;
   mutable bool lineCacheValid_ = false;
 };

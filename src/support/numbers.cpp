@@ -6,7 +6,9 @@
 namespace pt {
 namespace {
 
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 inline int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -28,7 +30,8 @@ bool TryParseInt(std::string_view text, std::int32_t& out) {
   if (pos < text.size() && text[pos] == '$') {
     hex = true;
     pos += 1;
-  } else if (pos + 1 < text.size() && text[pos] == '0' && (text[pos + 1] == 'x' || text[pos + 1] == 'X')) {
+  } else if (pos + 1 < text.size() && text[pos] == '0' &&
+             (text[pos + 1] == 'x' || text[pos + 1] == 'X')) {
     hex = true;
     pos += 2;
   }
@@ -67,10 +70,12 @@ std::string MoneyToText(Money amount) {
       negative ? 0 - static_cast<std::uint64_t>(amount) : static_cast<std::uint64_t>(amount);
   std::string whole = std::to_string(magnitude / kMoneyUnit);
   const auto fraction = static_cast<unsigned>(magnitude % kMoneyUnit);
-  char decimals[6] = {
-      static_cast<char>('0' + fraction / 1000),    static_cast<char>('0' + fraction / 100 % 10),
-      static_cast<char>('0' + fraction / 10 % 10), static_cast<char>('0' + fraction % 10),
-      '0',                                         '\0'};
+  char decimals[6] = {static_cast<char>('0' + fraction / 1000),
+                      static_cast<char>('0' + fraction / 100 % 10),
+                      static_cast<char>('0' + fraction / 10 % 10),
+                      static_cast<char>('0' + fraction % 10),
+                      '0',
+                      '\0'};
   std::string out;
   out.reserve(whole.size() + 8);
   if (negative) out.push_back('-');
