@@ -97,7 +97,7 @@ bool TemplateValueMessage(const Record& r, int32_t* rc) {
     SetResultCode(rc, RC_BAD_RECORD);
     return false;
   }
-  auto blank = std::dynamic_pointer_cast<tRMTBlank>(Registry().ObjectByKey(blankHandle));
+  auto blank = Registry().BlankByKey(blankHandle);
   if (blank == nullptr) {
     SetResultCode(rc, RC_NO_OBJECT);
     return false;

@@ -42,6 +42,13 @@ ObjectRef tObjectManager::ObjectByKey(uint32_t key) const {
   return it == index_.end() ? nullptr : it->second->Obj;
 }
 
+std::shared_ptr<tRMTBlank> tObjectManager::BlankByKey(uint32_t key) const {
+  if (key == 0) return nullptr;
+  auto it = index_.find(key);
+  if (it == index_.end() || it->second->Kind != ekBlank) return nullptr;
+  return std::static_pointer_cast<tRMTBlank>(it->second->Obj);
+}
+
 tObjectManager::List::iterator tObjectManager::Append(ObjectKind kind, uint32_t key,
                                                       ObjectRef obj) {
   items_.push_back({kind, key, std::move(obj)});

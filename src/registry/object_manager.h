@@ -44,6 +44,9 @@ class tObjectManager {
   ObjectRef ConnectionByHandle(uint32_t handle);
   ObjectRef SessionByHandle(uint32_t handle);
   ObjectRef ObjectByKey(uint32_t key) const;
+  // The blank registered under the key, or none (also when the key names
+  // something else). No type lookup: entries of kind ekBlank hold blanks.
+  std::shared_ptr<tRMTBlank> BlankByKey(uint32_t key) const;
 
   // Creates a blank of the registered blank class, loads it from `data` and
   // registers it under a new blank key; none for the key (-1, -1) or data that

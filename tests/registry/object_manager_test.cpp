@@ -36,7 +36,7 @@ class TraceBlank : public tRMTBlank {
 class TraceClass : public tBlankClass {
  public:
   std::shared_ptr<tRMTBlank> Create(uint32_t h, uint32_t s, int64_t key) const override {
-    return std::make_shared<TraceBlank>(h, s, key);
+    return std::make_shared<TraceBlank>(*this, h, s, key);
   }
   int32_t GetTypeId() const override { return 9; }
   const char* GetTypeName() const override { return "trace"; }
@@ -159,7 +159,7 @@ TEST_F(Registry, ObjectInUseOutlivesItsEntry) {
 // Freeing an object whose destructor frees another registered object.
 class ChainBlank : public tRMTBlank {
  public:
-  ChainBlank(uint32_t next) : tRMTBlank(0, 0, 1), next_(next) {}
+  ChainBlank(const tBlankClass& cls, uint32_t next) : tRMTBlank(cls, 0, 0, 1), next_(next) {}
   ~ChainBlank() override {
     if (next_ != 0) ObjectManager->FreeObject(next_);
   }
@@ -171,7 +171,7 @@ TEST_F(Registry, DestructorsMayFreeOtherEntries) {
   registry_.CallByHandle(21);
   EXPECT_TRUE(registry_.RemoveItem(20));
   // An object freed during Clear that frees another one leaves no dangling entry.
-  auto chain = std::make_shared<ChainBlank>(21);
+  auto chain = std::make_shared<ChainBlank>(cls_, 21);
   chain.reset();
   EXPECT_EQ(registry_.Count(), 0u);
 }

@@ -1,0 +1,115 @@
+#include "module/host_gate.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "blank/blank_class.h"
+#include "module/descriptor.h"
+#include "module/record.h"
+#include "pt_module.h"
+#include "registry/object_manager.h"
+
+namespace pt {
+namespace {
+
+// The registered object a request is about, held for the length of the
+// request: a message 1 from inside the callback takes it out of the registry,
+// but it is destroyed only when this hold ends.
+ObjectRef EnterObject(uint32_t handle) {
+  if (ObjectManager == nullptr) return nullptr;
+  tObjectManagerItem* item = ObjectManager->FindItem(handle);
+  if (item == nullptr || item->Obj == nullptr) return nullptr;
+  ObjectRef obj = item->Obj;
+  obj->EnterRequest();
+  return obj;
+}
+
+void LeaveObject(const ObjectRef& obj) {
+  if (obj == nullptr) return;
+  try {
+    obj->LeaveRequest();
+  } catch (...) {
+  }
+}
+
+int32_t BlankTypeId() {
+  const tBlankClass* cls = ModuleDescriptor().BlankClass;
+  return cls != nullptr ? cls->GetTypeId() : 0;
+}
+
+}  // namespace
+
+bool CallHost(uint32_t handle, int32_t requestCode, void* record, int32_t* resultCode) {
+  SetResultCode(resultCode, RC_NO_HOST);
+  PT_HostCallback callback = ModuleDescriptor().HostCallback;
+  if (callback == nullptr) return false;
+  ObjectRef entered;
+  try {
+    entered = EnterObject(handle);
+    int32_t answer = callback(BlankTypeId(), handle, requestCode, record, resultCode);
+    LeaveObject(entered);
+    // Only the low byte carries the Boolean.
+    return (static_cast<uint32_t>(answer) & 0xFFu) != 0;
+  } catch (...) {
+    LeaveObject(entered);
+    SetResultCode(resultCode, RC_EXCEPTION);
+    return false;
+  }
+}
+
+uint8_t* InitQuery(uint8_t* query, size_t size) {
+  if (query == nullptr) return nullptr;
+  std::memset(query, 0, size);
+  if (size < sizeof(uint32_t)) return nullptr;
+  StoreU32(query + kQSize, static_cast<uint32_t>(size));
+  return query;
+}
+
+int32_t RunQuery(int32_t function, uint8_t* query, int32_t limit, int32_t keyHigh, int32_t keyLow,
+                 int32_t* resultCode) {
+  if (query == nullptr || LoadU32(query + kQSize) < kQueryHeaderSize) {
+    SetResultCode(resultCode, RC_NO_OBJECT);
+    return 1;
+  }
+  const uint32_t qsize = LoadU32(query + kQSize);
+  try {
+    // The message record's own Size is an int32: a query that cannot be
+    // described by one is never sent.
+    if (qsize > static_cast<uint32_t>(INT32_MAX) - PT_QUERY_MESSAGE_EXTRA) {
+      SetResultCode(resultCode, RC_EXCEPTION);
+      return 3;
+    }
+    std::vector<uint8_t> message(size_t{qsize} + PT_QUERY_MESSAGE_EXTRA, 0);
+
+    StoreI32(query + kQFunction, function);
+    StoreI32(query + kQLimit, limit);
+    StoreI32(query + kQKeyLo, keyLow);
+    StoreI32(query + kQKeyHi, keyHigh);
+    StoreI32(query + kQStatus, 3);
+    StoreI32(query + kQResult, 1);
+
+    StoreI32(message.data() + PT_HDR_SIZE, static_cast<int32_t>(message.size()));
+    StoreU32(message.data() + 9, qsize);
+    std::memcpy(message.data() + 13, query, qsize);
+
+    if (!CallHost(0, PT_REQ_QUERY, message.data(), nullptr)) {
+      SetResultCode(resultCode, RC_EXCEPTION);
+      return 3;
+    }
+    // The count the host wrote back is its claim, not ours: never more than
+    // the query we sent, never negative. QSize describes our own buffer and
+    // stays as we set it.
+    int32_t answered = LoadI32(message.data() + 9);
+    size_t count = answered > 0 ? std::min<size_t>(static_cast<size_t>(answered), qsize) : 0;
+    std::memcpy(query, message.data() + 13, count);
+    StoreU32(query + kQSize, qsize);
+    SetResultCode(resultCode, LoadI32(query + kQResult));
+    return LoadI32(query + kQStatus);
+  } catch (...) {
+    SetResultCode(resultCode, RC_EXCEPTION);
+    return 3;
+  }
+}
+
+}  // namespace pt

@@ -1,0 +1,117 @@
+// tDialAddress: the 401-byte dial-address entry that travels whole between a
+// blank, a call and the host, and tRMTDialAddressList, up to ten of them with
+// the 4415-byte form blank command 0x3001F hands to the host. Bytes the module
+// does not name are carried unchanged.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "pt_module.h"
+
+namespace pt {
+
+// The entry's layout: offsets from its first byte; texts are length-prefixed
+// (one length byte, then at most the capacity's characters).
+namespace dial {
+constexpr size_t kSize = PT_DIAL_ADDRESS_SIZE;
+constexpr size_t kChannel = 0;  // int32
+constexpr size_t kAddrId1 = 4;  // int32
+constexpr size_t kAddrId2 = 8;  // int32
+constexpr size_t kNumber = 12;
+constexpr size_t kNumberCapacity = 32;
+constexpr size_t kFlag45 = 45;
+constexpr size_t kLongNumber = 46;
+constexpr size_t kLongNumberCapacity = 100;
+constexpr size_t kFlag147 = 147;
+constexpr size_t kShownNumber = 198;
+constexpr size_t kShownNumberCapacity = 50;
+constexpr size_t kName = 249;
+constexpr size_t kNameCapacity = 50;
+static_assert(kNumber + 1 + kNumberCapacity == kFlag45);
+static_assert(kLongNumber + 1 + kLongNumberCapacity == kFlag147);
+static_assert(kShownNumber + 1 + kShownNumberCapacity == kName);
+static_assert(kName + 1 + kNameCapacity + 101 == kSize);
+}  // namespace dial
+
+class tDialAddress {
+ public:
+  using Bytes = std::array<uint8_t, dial::kSize>;
+
+  // All bytes 0.
+  tDialAddress() : bytes_{} {}
+  // A copy of the 401 bytes at `source`.
+  static tDialAddress FromBytes(const uint8_t* source);
+  const Bytes& Raw() const { return bytes_; }
+  // Writes the 401 bytes to `target`.
+  void CopyTo(uint8_t* target) const;
+
+  int32_t Channel() const;
+  void SetChannel(int32_t v);
+  int32_t AddrId1() const;
+  void SetAddrId1(int32_t v);
+  int32_t AddrId2() const;
+  void SetAddrId2(int32_t v);
+  uint8_t Flag45() const { return bytes_[dial::kFlag45]; }
+  void SetFlag45(uint8_t v) { bytes_[dial::kFlag45] = v; }
+  uint8_t Flag147() const { return bytes_[dial::kFlag147]; }
+  void SetFlag147(uint8_t v) { bytes_[dial::kFlag147] = v; }
+
+  // Texts read back up to their length byte, a length above the capacity
+  // being cut to the capacity. Setters cut to the capacity and zero the
+  // rest of the text's characters.
+  std::string Number() const { return Text(dial::kNumber, dial::kNumberCapacity); }
+  void SetNumber(std::string_view v) { SetText(dial::kNumber, dial::kNumberCapacity, v); }
+  std::string LongNumber() const { return Text(dial::kLongNumber, dial::kLongNumberCapacity); }
+  void SetLongNumber(std::string_view v) {
+    SetText(dial::kLongNumber, dial::kLongNumberCapacity, v);
+  }
+  std::string ShownNumber() const { return Text(dial::kShownNumber, dial::kShownNumberCapacity); }
+  void SetShownNumber(std::string_view v) {
+    SetText(dial::kShownNumber, dial::kShownNumberCapacity, v);
+  }
+  std::string Name() const { return Text(dial::kName, dial::kNameCapacity); }
+  void SetName(std::string_view v) { SetText(dial::kName, dial::kNameCapacity, v); }
+
+  bool operator==(const tDialAddress&) const = default;
+
+ private:
+  std::string Text(size_t offset, size_t capacity) const;
+  void SetText(size_t offset, size_t capacity, std::string_view v);
+  Bytes bytes_;
+};
+
+// The dial addresses a blank keeps for one party: a count and eleven slots,
+// of which at most ten are ever filled.
+class tRMTDialAddressList {
+ public:
+  static constexpr int32_t kMaxAddresses = PT_DIAL_ADDRESS_LIST_MAX;
+  static constexpr size_t kSlots = 11;
+  static constexpr size_t kSerializedSize = PT_DIAL_ADDRESS_LIST_SIZE;
+  static_assert(kSerializedSize == 4 + kSlots * dial::kSize);
+
+  tRMTDialAddressList() = default;
+
+  // Count := 0; the slots keep their bytes.
+  void ClearAddresses() { count_ = 0; }
+  int32_t AddressCount() const { return count_; }
+  // The entry at `index`, or nullptr when the index is negative or not below
+  // the count. Valid while the list lives and is not changed.
+  const tDialAddress* AddressAt(int32_t index) const;
+  // Copies the entry into the slot at the count and raises the count; a list
+  // that already holds ten drops the entry and answers false.
+  bool AddAddress(const tDialAddress& entry);
+
+  // The int32 count followed by the eleven 401-byte slots.
+  std::array<uint8_t, kSerializedSize> Serialize() const;
+  void SerializeTo(uint8_t* target) const;
+
+ private:
+  int32_t count_ = 0;
+  std::array<tDialAddress, kSlots> slots_{};
+};
+
+}  // namespace pt

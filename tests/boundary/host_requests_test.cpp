@@ -1,0 +1,87 @@
+// Host requests as a host sees them through the module's exports: the record
+// of each request the module makes while it handles a message, requests
+// refused when no callback was given, and messages sent from inside a request.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "harness.h"
+
+namespace pt::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostRequests : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("pt_requests_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    setenv("PT_HOST_EXE", (dir_ / "host").c_str(), 1);
+  }
+  void TearDown() override {
+    if (host_.Running()) host_.Finalize();
+    unsetenv("PT_HOST_EXE");
+    fs::remove_all(dir_);
+  }
+  // The REQ_GET_PARAM requests for parameter `number`, in the order sent.
+  std::vector<const ReceivedRequest*> ParamRequests(int32_t number) const {
+    std::vector<const ReceivedRequest*> out;
+    for (const ReceivedRequest* r : host_.RequestsWith(PT_REQ_GET_PARAM)) {
+      if (r->record.size() >= 13 && ReadI32(&r->record[9]) == number) out.push_back(r);
+    }
+    return out;
+  }
+  fs::path dir_;
+  Harness host_;
+};
+
+TEST_F(HostRequests, NewBlankAsksTheCurrentOperator) {
+  ASSERT_EQ(host_.Initialize(), 1);
+  ASSERT_NE(host_.CreateBlank(10, 1), 0u);
+  std::vector<const ReceivedRequest*> asked = ParamRequests(PT_PARAM_OPERATOR_ID);
+  ASSERT_EQ(asked.size(), 1u);
+  const ReceivedRequest& r = *asked[0];
+  EXPECT_EQ(r.typeId, PT_INCOMING_TYPE_ID);
+  EXPECT_EQ(r.handle, 0u) << "a module-level request";
+  EXPECT_TRUE(r.hadRecord);
+  ASSERT_EQ(r.record.size(), size_t{PT_SIZE_REQ_GET_PARAM});
+  EXPECT_EQ(ReadI32(&r.record[13]), 4) << "room for an int32";
+  EXPECT_EQ(ReadI32(&r.record[17]), 0) << "the out field starts zeroed";
+}
+
+TEST_F(HostRequests, WithoutACallbackNothingIsAskedAndBlanksStillWork) {
+  ASSERT_EQ(host_.Initialize(nullptr, 0x1234, /*withCallback=*/false), 1);
+  uint32_t blank = host_.CreateBlank(10, 1);
+  EXPECT_NE(blank, 0u);
+  EXPECT_TRUE(host_.requests.empty());
+  EXPECT_TRUE(host_.FreeObject(blank));
+}
+
+TEST_F(HostRequests, HostMayCreateABlankFromInsideARequest) {
+  ASSERT_EQ(host_.Initialize(), 1);
+  uint32_t nested = 0;
+  bool once = true;
+  host_.On(PT_REQ_GET_PARAM, [&](uint32_t, uint8_t* record) {
+    if (once) {
+      once = false;
+      nested = host_.CreateBlank(20, 1);
+    }
+    WriteI32(record + 17, 7);
+    return true;
+  });
+  uint32_t outer = host_.CreateBlank(10, 1);
+  ASSERT_NE(outer, 0u);
+  ASSERT_NE(nested, 0u);
+  EXPECT_NE(outer, nested);
+  EXPECT_EQ(ParamRequests(PT_PARAM_OPERATOR_ID).size(), 2u) << "one for each blank";
+  EXPECT_TRUE(host_.FreeObject(nested));
+  EXPECT_TRUE(host_.FreeObject(outer));
+}
+
+}  // namespace
+}  // namespace pt::host
