@@ -1,5 +1,6 @@
 #include "blank/blank_class.h"
 
+#include "blank/blank_template.h"
 #include "module/record.h"
 
 namespace pt {
@@ -7,10 +8,12 @@ namespace pt {
 bool tBlankClass::GetTemplateIds(uint8_t* ids, int32_t capacity, int32_t& count) const {
   count = 1;
   if (ids == nullptr || capacity < 1) return false;
-  StoreI32(ids, GetTypeId() * 100 + 1000);
+  StoreI32(ids, TemplateId());
   return true;
 }
 
-std::string tBlankClass::GetTemplateHelp(int32_t) const { return {}; }
+std::string tBlankClass::GetTemplateHelp(int32_t) const {
+  return std::string(kBaseTemplateHelp);
+}
 
 }  // namespace pt
