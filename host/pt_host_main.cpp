@@ -1,50 +1,168 @@
-// pt-host: the reference host. `pt-host demo` loads the module, starts it,
-// creates and frees an incoming blank and stops it, telling what happened.
+// pt-host: the reference host. It plays the operator workstation around the module:
+//   pt-host demo                       a whole incoming order against a fresh sample database
+//   pt-host run SCENARIO.json --db FILE  the steps of a scenario file against a database
+//   pt-host db init FILE               a new exchange database with the sample exchange
+// Options: --module PATH (the module library), --quiet (no narration), --keep (demo: keep its
+// folder).
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <iostream>
 #include <string>
+#include <vector>
 
-#include "harness.h"
-#include "support/cp1251.h"
+#include "code_names.h"
+#include "demo_scenario.h"
+#include "exchange_db.h"
+#include "money_text.h"
+#include "scenario_runner.h"
+#include "workstation.h"
 
 namespace {
 
-int Demo(const std::string& modulePath) {
-  using pt::host::Harness;
-  Harness host(modulePath);
-  std::printf("Loaded %s\n", modulePath.c_str());
-  int32_t rc = -1;
-  int32_t ok = host.Initialize(&rc);
-  std::printf("PT_Initialize -> %d (result code %d): blank type %d \"%s\"\n", ok, rc,
-              host.TypeId(), host.TypeName() ? pt::Cp1251ToUtf8(host.TypeName()).c_str() : "");
-  if (!ok) return 1;
-  uint32_t blank = host.CreateBlank(/*hostHandle=*/101, /*session=*/7, 1, 0, {}, &rc);
-  std::printf("Create blank (message 2) -> handle 0x%08X (result code %d)\n", blank, rc);
-  std::printf("Host requests during creation: %zu\n", host.requests.size());
-  bool freed = host.FreeObject(blank, &rc);
-  std::printf("Free blank (message 1) -> %s (result code %d)\n", freed ? "freed" : "not found", rc);
-  ok = host.Finalize(&rc);
-  std::printf("PT_Finalize -> %d (result code %d)\n", ok, rc);
-  return freed ? 0 : 1;
+namespace fs = std::filesystem;
+using namespace pt::host;
+
+struct Options {
+  std::vector<std::string> args;
+  std::string module = ModuleLibrary::DefaultModulePath();
+  std::string db;
+  bool quiet = false;
+  bool keep = false;
+};
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: pt-host demo [--module PATH] [--keep]\n"
+               "       pt-host run SCENARIO.json --db FILE [--module PATH] [--quiet]\n"
+               "       pt-host db init FILE\n");
 }
 
-void Usage() { std::fprintf(stderr, "usage: pt-host demo [--module PATH]\n"); }
+int DbInit(const std::string& path) {
+  auto db = ExchangeDb::Create(path);
+  db.CreateSample();
+  std::printf("%s: exchange database created with the sample exchange (schema %d)\n", path.c_str(),
+              ExchangeDb::kSchemaVersion);
+  return 0;
+}
+
+// Loads and starts the module; prints what happened.
+bool StartModule(Workstation& ws, const std::string& module, bool narrate) {
+  const SendResult started = ws.Start();
+  if (narrate) {
+    std::printf("Module %s\n", module.c_str());
+    std::printf("PT_Initialize: %s (%s), blank type %d \"%s\"\n",
+                started.ok ? "started" : "refused", ResultCodeName(started.rc).c_str(), ws.TypeId(),
+                ws.TypeName().c_str());
+  }
+  if (!started.ok) {
+    std::fprintf(stderr, "pt-host: the module did not start (%s)\n",
+                 ResultCodeName(started.rc).c_str());
+  }
+  return started.ok;
+}
+
+void Finish(Workstation& ws, bool narrate) {
+  const SendResult stopped = ws.Stop();
+  if (!narrate) return;
+  std::printf("\nPT_Finalize: %s (%s)\n", stopped.ok ? "stopped" : "refused",
+              ResultCodeName(stopped.rc).c_str());
+  std::printf("Time inside the module %.3f ms, inside the host's answers %.3f ms\n",
+              ws.ModuleSeconds() * 1000.0, ws.HostSeconds() * 1000.0);
+  if (!ws.operatorMessages.empty()) {
+    std::printf("Messages the module showed the operator:\n");
+    for (const std::string& m : ws.operatorMessages) std::printf("  \"%s\"\n", m.c_str());
+  }
+}
+
+int Report(const RunSummary& summary) {
+  if (summary.broken) {
+    std::fprintf(stderr, "pt-host: %s\n", summary.error.c_str());
+    return 1;
+  }
+  std::printf("\n%d steps, %d failed checks\n", summary.steps, summary.failedChecks);
+  if (summary.failedChecks > 0) {
+    std::fprintf(stderr, "pt-host: first failed check: %s\n", summary.error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int Demo(const Options& o) {
+  const fs::path dir = fs::temp_directory_path() / ("pt-host-demo-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  // The module keeps its log beside the host's executable: here, the demo's folder.
+  setenv("PT_HOST_EXE", (dir / "pt-host").c_str(), 1);
+  const std::string dbPath = (dir / "exchange.db").string();
+  int rc = 0;
+  {
+    auto db = ExchangeDb::Create(dbPath);
+    db.CreateSample();
+    std::printf("Sample exchange database: %s\n", dbPath.c_str());
+    Workstation ws(db, o.module);
+    if (!StartModule(ws, o.module, true)) return 1;
+    ScenarioRunner runner(ws, std::cout, true);
+    const RunSummary summary = runner.Run(nlohmann::json::parse(kDemoScenario), "demo");
+    Finish(ws, true);
+    rc = Report(summary);
+  }
+  if (o.keep) {
+    std::printf("The demo's folder (database, module log) is kept: %s\n", dir.c_str());
+  } else {
+    fs::remove_all(dir);
+  }
+  return rc;
+}
+
+int Run(const Options& o) {
+  if (o.args.size() != 2 || o.db.empty()) {
+    Usage();
+    return 2;
+  }
+  auto db = ExchangeDb::Open(o.db);
+  Workstation ws(db, o.module);
+  if (!StartModule(ws, o.module, !o.quiet)) return 1;
+  ScenarioRunner runner(ws, std::cout, !o.quiet);
+  const RunSummary summary = runner.RunFile(o.args[1]);
+  Finish(ws, !o.quiet);
+  return Report(summary);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string command = argc > 1 ? argv[1] : "";
-  std::string module = pt::host::ModuleLibrary::DefaultModulePath();
-  for (int i = 2; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--module") == 0) module = argv[++i];
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--module" || a == "--db") && i + 1 < argc) {
+      (a == "--module" ? o.module : o.db) = argv[++i];
+    } else if (a == "--quiet") {
+      o.quiet = true;
+    } else if (a == "--keep") {
+      o.keep = true;
+    } else if (a.rfind("--", 0) == 0) {
+      std::fprintf(stderr, "pt-host: unknown option %s\n", a.c_str());
+      Usage();
+      return 2;
+    } else {
+      o.args.push_back(a);
+    }
   }
+  const std::string command = o.args.empty() ? "" : o.args[0];
   try {
-    if (command == "demo") return Demo(module);
+    if (command == "demo" && o.args.size() == 1) return Demo(o);
+    if (command == "run") return Run(o);
+    if (command == "db" && o.args.size() == 3 && o.args[1] == "init") return DbInit(o.args[2]);
     Usage();
     return 2;
+  } catch (const DbError& e) {
+    std::fprintf(stderr, "pt-host: %s\n", e.what());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pt-host: %s\n", e.what());
-    return 1;
   }
+  return 1;
 }

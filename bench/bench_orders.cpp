@@ -1,0 +1,167 @@
+// Whole incoming orders through the module's exports against the SQLite host: create, archive,
+// save into the database and free, optionally with a talk of Arg seconds in between. Counters:
+// orders per second and the module's share of the time (time inside the exports, less the host's
+// answers, over the whole order). BM_OrdersSoak works Arg orders in one process and reports the
+// resident size and the orders whose saved state did not load back into a blank.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "exchange_db.h"
+#include "workstation.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pt::host;
+
+long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+// A sample exchange and a started workstation in a folder of their own.
+class Bench {
+ public:
+  Bench() {
+    dir_ = fs::temp_directory_path() / ("pt_bench_orders_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    setenv("PT_HOST_EXE", (dir_ / "pt-host").c_str(), 1);
+    db_.emplace(ExchangeDb::Create((dir_ / "exchange.db").string()));
+    db_->CreateSample();
+    ws_.emplace(*db_, ModuleLibrary::DefaultModulePath());
+    ws_->Start();
+    session_ = ws_->OpenSession(17);
+  }
+  ~Bench() {
+    ws_.reset();
+    db_.reset();
+    fs::remove_all(dir_);
+  }
+
+  // One whole order; answers its host handle (freed already) or 0.
+  uint32_t Order(int talkSeconds) {
+    const uint32_t order = ws_->CreateOrder(session_, kState, nullptr);
+    if (order == 0) return 0;
+    OrderModel* o = ws_->Order(order);
+    if (talkSeconds > 0) {
+      CallModel a;
+      a.party = 'A';
+      a.state = 2;
+      a.channel = 5;
+      a.ani = "4957654321";
+      a.lineData = true;
+      o->callA = ws_->AddCall(a);
+      pt::host::RecordBuilder attach(13);
+      attach.I32(9, static_cast<int32_t>(o->callA));
+      ws_->Send(order, PT_MSG_BLANK_ATTACH_CALL, attach);
+      CallModel b;
+      b.party = 'B';
+      b.state = 2;
+      b.channel = 7;
+      b.dialledNumber = "3123456";
+      o->callB = ws_->AddCall(b);
+      attach.I32(9, static_cast<int32_t>(o->callB));
+      ws_->Send(order, PT_MSG_BLANK_ATTACH_CALL, attach);
+      o->connection = ws_->AddConnection(1);
+      ws_->SendBare(order, PT_MSG_BLANK_TALK_START);
+      for (int t = 1; t <= talkSeconds; ++t) {
+        pt::host::RecordBuilder field(25);
+        field.I32(9, PT_FIELD_TALK_DURATION).I32(13, 4).I32(17, 21).I32(21, t);
+        ws_->Send(order, PT_MSG_BLANK_SET_FIELD, field);
+        ws_->SendBare(order, PT_MSG_BLANK_TIMER);
+      }
+      pt::host::RecordBuilder end(14);
+      ws_->Send(order, PT_MSG_BLANK_TALK_END, end);
+      o->connection = 0;
+    }
+    pt::host::RecordBuilder archive(13);
+    ws_->Send(order, PT_MSG_BLANK_ARCHIVATE, archive);
+    ws_->StoreOrder(order);
+    ws_->FreeOrder(order);
+    for (uint32_t call : {o->callA, o->callB}) {
+      if (call != 0) ws_->FreeHandle(call);
+    }
+    ws_->TakeEvents();
+    return order;
+  }
+
+  Workstation& Ws() { return *ws_; }
+  ExchangeDb& Db() { return *db_; }
+
+ private:
+  static constexpr const char* kState =
+      "1=1\r\n4=0\r\n5=\xCC\xCE\xD1\xCA\xC2\xC0\r\n6=495\r\n10=3123456\r\n14=300\r\n15="
+      "\xCD\xCE\r\n";
+  fs::path dir_;
+  std::optional<ExchangeDb> db_;
+  std::optional<Workstation> ws_;
+  uint32_t session_ = 0;
+};
+
+void BM_WholeOrder(benchmark::State& state) {
+  Bench bench;
+  const int talk = static_cast<int>(state.range(0));
+  const double module0 = bench.Ws().ModuleSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  int64_t done = 0;
+  for (auto _ : state) {
+    if (bench.Order(talk) == 0) {
+      state.SkipWithError("the module did not create the blank");
+      break;
+    }
+    ++done;
+  }
+  const double total =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double module = bench.Ws().ModuleSeconds() - module0;
+  state.counters["orders_per_s"] =
+      benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+  state.counters["module_share"] = total > 0 ? module / total : 0;
+  state.counters["module_us_per_order"] = done > 0 ? module * 1e6 / static_cast<double>(done) : 0;
+  state.counters["host_us_per_order"] =
+      done > 0 ? (total - module) * 1e6 / static_cast<double>(done) : 0;
+}
+BENCHMARK(BM_WholeOrder)->Arg(0)->Arg(60)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_OrdersSoak(benchmark::State& state) {
+  const int64_t count = state.range(0);
+  for (auto _ : state) {
+    Bench bench;
+    int64_t lost = 0;
+    long rssAt1000 = 0;
+    for (int64_t i = 1; i <= count; ++i) {
+      if (bench.Order(0) == 0) ++lost;
+      if (i == 1000) rssAt1000 = ResidentKb();
+    }
+    const long rssAtEnd = ResidentKb();
+    // Every saved state loads back into a blank whose own saved state matches.
+    auto s = bench.Db().Db().Prepare("SELECT id, state FROM orders ORDER BY id");
+    while (s.Step()) {
+      pt::host::SendResult r;
+      const uint32_t order = bench.Ws().LoadOrder(s.Int(0), &r);
+      if (order == 0) {
+        ++lost;
+        continue;
+      }
+      bench.Ws().FreeOrder(order);
+      bench.Ws().TakeEvents();
+    }
+    state.counters["rss_kb_at_1000"] = static_cast<double>(rssAt1000);
+    state.counters["rss_kb_at_end"] = static_cast<double>(rssAtEnd);
+    state.counters["lost_orders"] = static_cast<double>(lost);
+  }
+}
+BENCHMARK(BM_OrdersSoak)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

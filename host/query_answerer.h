@@ -1,0 +1,66 @@
+// Answers the module's directory and tariff queries (REQ_QUERY, 0x50001) and the tariff error
+// texts (REQ_GET_TARIFF_ERROR_TEXT, 0x50002) from the exchange database, writing the answers into
+// the request record in place. Statuses: 0 answered, 1 record too short (QResult 7), 2 refused
+// (QResult the tariff error code; for a settlement code that is not in the directory, 0),
+// 4 unknown function (QResult 3). A record whose own sizes do not hold together is not answered.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "exchange_db.h"
+#include "record_io.h"
+#include "tariff_office.h"
+
+namespace pt::host {
+
+class QueryAnswerer {
+ public:
+  explicit QueryAnswerer(ExchangeDb& db) : db_(db), office_(db) {}
+
+  // REQ_QUERY: the message record (Size = QSize + 14, QSize at 9, the query record from 13).
+  bool AnswerQuery(uint8_t* record);
+  // REQ_GET_TARIFF_ERROR_TEXT: Size 1046, database index at 9, code at 13, text from 17.
+  bool AnswerTariffErrorText(uint8_t* record);
+
+  // One line, in UTF-8, on the last query answered: what was asked and what was answered.
+  const std::string& LastSummary() const { return summary_; }
+
+ private:
+  struct Reply {
+    int32_t status = 0;
+    int32_t result = 0;
+  };
+  struct Key {
+    int32_t lo = -1;
+    int32_t hi = -1;
+  };
+  Reply Settlements(RecordView& q);
+  Reply Subscribers(RecordView& q);
+  Reply Translation(RecordView& q);
+  Reply CallingPointQuery(RecordView& q, Key key);
+  Reply OpenSession(RecordView& q, Key key);
+  Reply ServiceList(RecordView& q, Key key);
+  Reply PermittedDuration(RecordView& q, Key key);
+  Reply TalkCost(RecordView& q, Key key);
+  Reply ServicesCost(RecordView& q, Key key);
+  Reply ItemCharges(RecordView& q, Key key);
+  Reply OpenService(RecordView& q, Key key);
+  Reply StartService(RecordView& q, Key key);
+  Reply UpdateService(RecordView& q, Key key);
+  Reply FinishService(RecordView& q, Key key);
+
+  std::optional<OrderRow> OrderOf(Key key);
+  // Notes the order's tariff error (0 on success) and builds the reply.
+  Reply TariffReply(const std::optional<OrderRow>& order, int32_t error);
+  // Quote of a minute and of the services for an order; false with the error.
+  bool Quote(const OrderRow& order, const std::string& tariffNumber, const std::string& services,
+             double time, int64_t& perMinute, int64_t& servicesPrice, CallingPoint& point,
+             int32_t& error);
+
+  ExchangeDb& db_;
+  TariffOffice office_;
+  std::string summary_;
+};
+
+}  // namespace pt::host

@@ -1,0 +1,99 @@
+// A thin owner of one SQLite connection and its prepared statements. Values are bound as
+// parameters, never spliced into SQL; every failure throws DbError with SQLite's message and,
+// for opening, the file's name.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace pt::host {
+
+class DbError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Statement;
+
+class SqliteDb {
+ public:
+  enum class Mode { kOpenExisting, kCreateNew };
+  // Opens the file; kOpenExisting refuses a missing file, kCreateNew an existing one.
+  SqliteDb(const std::string& path, Mode mode);
+  ~SqliteDb();
+  SqliteDb(SqliteDb&& other) noexcept;
+  SqliteDb& operator=(SqliteDb&&) = delete;
+  SqliteDb(const SqliteDb&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Runs SQL without parameters (schema, pragmas, transactions).
+  void Exec(std::string_view sql);
+  Statement Prepare(std::string_view sql);
+  int64_t LastInsertId() const;
+  int Changes() const;
+  sqlite3* Handle() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::string path_;
+};
+
+// A prepared statement; parameters are numbered from 1.
+class Statement {
+ public:
+  Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  ~Statement();
+  Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
+    other.stmt_ = nullptr;
+  }
+  Statement& operator=(Statement&&) = delete;
+  Statement(const Statement&) = delete;
+
+  Statement& Bind(int index, int64_t value);
+  Statement& Bind(int index, int value) { return Bind(index, static_cast<int64_t>(value)); }
+  Statement& Bind(int index, double value);
+  Statement& Bind(int index, std::string_view text);
+  Statement& Bind(int index, const char* text) { return Bind(index, std::string_view(text)); }
+  Statement& Bind(int index, const std::string& text) {
+    return Bind(index, std::string_view(text));
+  }
+  Statement& BindNull(int index);
+  // Steps once: true while a row is there.
+  bool Step();
+  // Steps to the end (statements without rows).
+  void Run();
+  void Reset();
+
+  int64_t Int(int column) const;
+  double Real(int column) const;
+  std::string Text(int column) const;
+  bool IsNull(int column) const;
+
+ private:
+  void Check(int rc, const char* what) const;
+  sqlite3* db_;
+  sqlite3_stmt* stmt_;
+};
+
+// A savepoint (so transactions nest): rolled back at destruction unless Commit() ran.
+class Transaction {
+ public:
+  explicit Transaction(SqliteDb& db);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void Commit();
+
+ private:
+  SqliteDb& db_;
+  bool done_ = false;
+};
+
+}  // namespace pt::host

@@ -1,0 +1,807 @@
+#include "workstation.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "code_names.h"
+#include "money_text.h"
+#include "record_io.h"
+#include "support/clock.h"
+#include "support/cp1251.h"
+#include "support/name_value_list.h"
+
+namespace pt::host {
+namespace {
+
+using std::chrono::steady_clock;
+
+constexpr int32_t kAllRequests[] = {PT_REQ_KEY,
+                                    PT_REQ_IS_HOST_BUSY,
+                                    PT_REQ_GET_SESSION,
+                                    PT_REQ_GET_PARAM,
+                                    PT_REQ_FORM_SHOWN,
+                                    PT_REQ_FORM_HIDDEN,
+                                    PT_REQ_PRINT_BLANK,
+                                    PT_REQ_PRINT_BLANK_WITH,
+                                    PT_REQ_QUERY,
+                                    PT_REQ_GET_TARIFF_ERROR_TEXT,
+                                    PT_REQ_SESSION_RELEASE,
+                                    PT_REQ_SESSION_GET_CALL,
+                                    PT_REQ_SESSION_SELECT_CALL,
+                                    PT_REQ_SESSION_LOCK,
+                                    PT_REQ_SESSION_UNLOCK,
+                                    PT_REQ_SESSION_TO_OPEN_QUEUE,
+                                    PT_REQ_SESSION_ATTACH_CALL,
+                                    PT_REQ_SESSION_CONN_DONE,
+                                    PT_REQ_SESSION_GET_CURRENT_CALL,
+                                    PT_REQ_CALL_GET_KIND,
+                                    PT_REQ_CALL_GET_STATE,
+                                    PT_REQ_CALL_GET_SELECT_FLAG,
+                                    PT_REQ_CALL_GET_PARTY,
+                                    PT_REQ_CALL_GET_LINE_PARAM,
+                                    PT_REQ_CALL_GET_TIME,
+                                    PT_REQ_CALL_GET_CHANNEL,
+                                    PT_REQ_CALL_GET_DIALLED_NUMBER,
+                                    PT_REQ_CALL_GET_ADDR_ID1,
+                                    PT_REQ_CALL_GET_ADDR_ID2,
+                                    PT_REQ_CALL_SET_PARAM,
+                                    PT_REQ_CALL_GET_DIAL_ADDRESS,
+                                    PT_REQ_CALL_SET_DIAL_ADDRESS,
+                                    PT_REQ_CALL_SET_FLAG_18,
+                                    PT_REQ_CALL_HAS_LINE_DATA,
+                                    PT_REQ_CALL_SET_FLAG_1D,
+                                    PT_REQ_CALL_RELEASE,
+                                    PT_REQ_CALL_RESET,
+                                    PT_REQ_CALL_GET_ROUTE_TEXT,
+                                    PT_REQ_CALL_GET_CATEGORY,
+                                    PT_REQ_CALL_GET_ANI,
+                                    PT_REQ_CALL_GET_CHARGE_INFO,
+                                    PT_REQ_CALL_GET_INFO,
+                                    PT_REQ_BLANK_GET_ORDER_NUMBER,
+                                    PT_REQ_BLANK_GET_ORDER_TIME,
+                                    PT_REQ_BLANK_STORE,
+                                    PT_REQ_BLANK_GET_STATE,
+                                    PT_REQ_BLANK_SHOW_MESSAGE,
+                                    PT_REQ_BLANK_GET_CALL,
+                                    PT_REQ_BLANK_GET_CONNECTION,
+                                    PT_REQ_BLANK_ARCHIVATE,
+                                    PT_REQ_BLANK_ANNULATE,
+                                    PT_REQ_BLANK_POSTPONE,
+                                    PT_REQ_BLANK_DUPLICATE,
+                                    PT_REQ_BLANK_EXECUTE,
+                                    PT_REQ_BLANK_GET_TAR_ERROR,
+                                    PT_REQ_BLANK_GET_TAR_PARAM,
+                                    PT_REQ_BLANK_GET_TAR_CODE,
+                                    PT_REQ_BLANK_GET_TIME,
+                                    PT_REQ_BLANK_GET_DB_KEY,
+                                    PT_REQ_CONN_GET_STATE,
+                                    PT_REQ_CONN_SET_LIMIT_FLAG,
+                                    PT_REQ_CONN_BREAK};
+
+constexpr size_t kDialAddressSize = PT_DIAL_ADDRESS_SIZE;
+constexpr size_t kStateRoom = 8192;
+constexpr size_t kTextRoom = 128;
+constexpr size_t kValueRoom = 4096;
+
+// A request record as its Size says; an empty view for none.
+RecordView View(uint8_t* record) {
+  if (record == nullptr) return RecordView(nullptr, 0);
+  RecordView head(record, 4);
+  return RecordView(record, static_cast<uint32_t>(head.I32(0)));
+}
+
+std::string W(const std::string& utf8) {
+  return Utf8ToCp1251(utf8);
+}
+std::string U(const std::string& cp1251) {
+  return Cp1251ToUtf8(cp1251);
+}
+
+// The answer of a text request laid out as REQ_CALL_GET_DIALLED_NUMBER: the room at 9, the text
+// from 13.
+bool AnswerText(uint8_t* record, const std::string& utf8) {
+  RecordView r = View(record);
+  const int32_t room = r.I32(9);
+  const size_t chars = room > 0 ? std::min<size_t>(static_cast<size_t>(room), kTextRoom) : 0;
+  r.SetText(13, chars, W(utf8));
+  return r.ok();
+}
+
+}  // namespace
+
+Workstation::Workstation(ExchangeDb& db, const std::string& modulePath)
+    : db_(db), harness_(modulePath), answerer_(db) {
+  numberParams = {{PT_PARAM_CALLING_POINT, 0}, {PT_PARAM_WARN_TIME, 30}};
+  templateDir = PT_HOST_TEMPLATE_DIR;
+  clock = [] { return pt::Now(); };
+  for (int32_t code : kAllRequests) {
+    harness_.On(code, [this, code](uint32_t handle, uint8_t* record) {
+      return Answer(code, handle, record);
+    });
+  }
+}
+
+Workstation::~Workstation() {
+  if (harness_.Running()) Stop();
+}
+
+double Workstation::Now() const {
+  return clock ? clock() : pt::Now();
+}
+
+std::string Workstation::TypeName() const {
+  return harness_.TypeName() != nullptr ? U(harness_.TypeName()) : std::string();
+}
+
+// ---- Timing ----
+
+void Workstation::Enter(Side side) {
+  const auto now = steady_clock::now();
+  if (!sides_.empty()) (sides_.back() == Side::kModule ? moduleTime_ : hostTime_) += now - since_;
+  sides_.push_back(side);
+  since_ = now;
+}
+
+void Workstation::Leave() {
+  const auto now = steady_clock::now();
+  (sides_.back() == Side::kModule ? moduleTime_ : hostTime_) += now - since_;
+  sides_.pop_back();
+  since_ = now;
+}
+
+double Workstation::ModuleSeconds() const {
+  return std::chrono::duration<double>(moduleTime_).count();
+}
+double Workstation::HostSeconds() const {
+  return std::chrono::duration<double>(hostTime_).count();
+}
+
+// ---- Start and stop ----
+
+SendResult Workstation::Start() {
+  SendResult r;
+  Enter(Side::kModule);
+  r.ok = harness_.Initialize(&r.rc) != 0;
+  Leave();
+  return r;
+}
+
+SendResult Workstation::Stop() {
+  SendResult r;
+  Enter(Side::kModule);
+  r.ok = harness_.Finalize(&r.rc) != 0;
+  Leave();
+  for (auto& [handle, order] : orders_) order.blank = 0;
+  return r;
+}
+
+// ---- The workstation's state ----
+
+uint32_t Workstation::OpenSession(int32_t operatorId) {
+  const uint32_t handle = NewHandle();
+  sessions_[handle] = SessionModel{handle, operatorId};
+  currentSession_ = handle;
+  return handle;
+}
+
+SessionModel* Workstation::Session(uint32_t handle) {
+  auto it = sessions_.find(handle);
+  return it == sessions_.end() ? nullptr : &it->second;
+}
+
+uint32_t Workstation::AddCall(CallModel call) {
+  call.handle = NewHandle();
+  const uint32_t handle = call.handle;
+  calls_[handle] = std::move(call);
+  return handle;
+}
+
+CallModel* Workstation::Call(uint32_t handle) {
+  auto it = calls_.find(handle);
+  return it == calls_.end() ? nullptr : &it->second;
+}
+
+uint32_t Workstation::AddConnection(int32_t state) {
+  const uint32_t handle = NewHandle();
+  connections_[handle] = ConnectionModel{handle, state};
+  return handle;
+}
+
+ConnectionModel* Workstation::Connection(uint32_t handle) {
+  auto it = connections_.find(handle);
+  return it == connections_.end() ? nullptr : &it->second;
+}
+
+OrderModel* Workstation::Order(uint32_t hostHandle) {
+  auto it = orders_.find(hostHandle);
+  return it == orders_.end() ? nullptr : &it->second;
+}
+
+std::vector<RequestEvent> Workstation::TakeEvents() {
+  std::vector<RequestEvent> out;
+  out.swap(events);
+  harness_.ClearRequests();
+  return out;
+}
+
+// ---- Orders through the module ----
+
+SendResult Workstation::SendRaw(uint32_t handle, int32_t code, void* record) {
+  SendResult r;
+  Enter(Side::kModule);
+  r.ok = harness_.Send(handle, code, record, &r.rc) != 0;
+  Leave();
+  return r;
+}
+
+uint32_t Workstation::CreateBlank(OrderModel& o, const std::string& stateCp1251,
+                                  SendResult* result) {
+  RecordBuilder r(PT_SIZE_CREATE_BLANK + stateCp1251.size());
+  r.I32(9, static_cast<int32_t>(o.hostHandle)).I32(13, static_cast<int32_t>(o.session));
+  r.I32(17, static_cast<int32_t>(o.id)).I32(21, o.dbIndex);
+  if (!stateCp1251.empty()) {
+    r.I32(25, static_cast<int32_t>(stateCp1251.size())).I32(29, PT_SIZE_CREATE_BLANK);
+    r.Bytes(PT_SIZE_CREATE_BLANK, stateCp1251.data(), stateCp1251.size());
+  }
+  const SendResult sent = SendRaw(0, PT_MSG_CREATE_BLANK, r.data());
+  if (result != nullptr) *result = sent;
+  o.blank = sent.ok ? static_cast<uint32_t>(r.GetI32(33)) : 0;
+  return o.blank;
+}
+
+uint32_t Workstation::CreateOrder(uint32_t session, const std::string& stateCp1251,
+                                  SendResult* result) {
+  OrderRow row;
+  row.orderNumber = db_.NextOrderNumber();
+  row.orderTime = Now();
+  row.session = session;
+  row.state = U(stateCp1251);
+  const int64_t id = db_.AddOrder(row);
+  const uint32_t handle = kOrderHandleBase + static_cast<uint32_t>(id);
+  db_.SetOrderHostHandle(id, handle);
+  OrderModel& o = orders_[handle];
+  o = OrderModel{handle, 0, id, 0, session};
+  if (SessionModel* s = Session(session)) s->activeOrder = handle;
+  if (CreateBlank(o, stateCp1251, result) == 0) {
+    orders_.erase(handle);
+    db_.DeleteOrder(id);
+    return 0;
+  }
+  return handle;
+}
+
+uint32_t Workstation::LoadOrder(int64_t id, SendResult* result) {
+  auto row = db_.OrderById(id);
+  if (!row) {
+    if (result != nullptr) *result = SendResult{false, PT_RC_NO_OBJECT};
+    return 0;
+  }
+  uint32_t handle = row->hostHandle;
+  if (handle == 0) {
+    handle = kOrderHandleBase + static_cast<uint32_t>(id);
+    db_.SetOrderHostHandle(id, handle);
+  }
+  OrderModel& o = orders_[handle];
+  o = OrderModel{handle, 0, id, row->dbIndex, row->session};
+  if (CreateBlank(o, W(row->state), result) == 0) return 0;
+  return handle;
+}
+
+SendResult Workstation::Send(uint32_t order, int32_t code, RecordBuilder& record) {
+  const OrderModel* o = Order(order);
+  return SendRaw(o != nullptr ? o->blank : 0, code, record.data());
+}
+
+SendResult Workstation::SendBare(uint32_t order, int32_t code) {
+  const OrderModel* o = Order(order);
+  return SendRaw(o != nullptr ? o->blank : 0, code, nullptr);
+}
+
+std::optional<std::string> Workstation::SavedState(uint32_t order, SendResult* result) {
+  size_t room = 16384;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    RecordBuilder r(13 + room);
+    r.I32(9, static_cast<int32_t>(room));
+    const SendResult sent = Send(order, PT_MSG_BLANK_SAVE, r);
+    if (result != nullptr) *result = sent;
+    const int32_t length = r.GetI32(9);
+    if (sent.ok && length >= 0 && static_cast<size_t>(length) <= room) {
+      return std::string(reinterpret_cast<const char*>(r.data() + 13), static_cast<size_t>(length));
+    }
+    if (length <= static_cast<int32_t>(room) || length > (1 << 24)) break;
+    room = static_cast<size_t>(length);
+  }
+  return std::nullopt;
+}
+
+SendResult Workstation::StoreOrder(uint32_t order) {
+  SendResult result;
+  auto state = SavedState(order, &result);
+  const OrderModel* o = Order(order);
+  if (state && o != nullptr) db_.SetOrderState(o->id, U(*state));
+  result.ok = result.ok && state.has_value();
+  return result;
+}
+
+SendResult Workstation::ReloadOrder(uint32_t order, const std::string& stateCp1251) {
+  OrderModel* o = Order(order);
+  if (o == nullptr) return SendResult{false, PT_RC_NO_OBJECT};
+  if (o->blank != 0) FreeHandle(o->blank);
+  o->blank = 0;
+  SendResult result;
+  CreateBlank(*o, stateCp1251, &result);
+  return result;
+}
+
+SendResult Workstation::FreeOrder(uint32_t order) {
+  OrderModel* o = Order(order);
+  if (o == nullptr) return SendResult{false, PT_RC_NO_OBJECT};
+  const SendResult r = FreeHandle(o->blank);
+  o->blank = 0;
+  return r;
+}
+
+SendResult Workstation::FreeHandle(uint32_t handle) {
+  return SendRaw(handle, PT_MSG_FREE_OBJECT, nullptr);
+}
+
+TemplateValue Workstation::TemplateValueOf(uint32_t order, const std::string& name,
+                                           SendResult* result) {
+  const OrderModel* o = Order(order);
+  const size_t valueAt = PT_SIZE_GET_TEMPLATE_VALUE;
+  RecordBuilder r(valueAt + 3 + kValueRoom);
+  r.I32(9, static_cast<int32_t>(o != nullptr ? o->blank : 0));
+  RecordView view(r.data(), r.size());
+  view.SetText(13, 32, W(name));
+  r.I32(54, static_cast<int32_t>(3 + kValueRoom)).I32(58, static_cast<int32_t>(valueAt));
+  r.I32(62, kTemplateId);
+  view.SetU8(valueAt, 0);
+  view.SetU16(valueAt + 1, static_cast<uint16_t>(kValueRoom));
+  const SendResult sent = SendRaw(0, PT_MSG_GET_TEMPLATE_VALUE, r.data());
+  if (result != nullptr) *result = sent;
+  TemplateValue v;
+  if (!sent.ok) return v;
+  const uint8_t type = view.U8(valueAt);
+  const size_t length = std::min<size_t>(view.U16(valueAt + 1), kValueRoom);
+  switch (type) {
+    case 1:
+      v.kind = TemplateValue::Kind::kText;
+      v.text = std::string(reinterpret_cast<const char*>(r.data() + valueAt + 3), length);
+      break;
+    case 2:
+      v.kind = TemplateValue::Kind::kInt;
+      v.number = view.I32(valueAt + 3);
+      break;
+    case 5:
+      v.kind = TemplateValue::Kind::kDateTime;
+      v.time = view.F64(valueAt + 3);
+      break;
+    default:
+      break;
+  }
+  return v;
+}
+
+std::string Workstation::Print(uint32_t order) {
+  const OrderModel* o = Order(order);
+  if (o == nullptr) return {};
+  const PrintTemplate t = PrintTemplate::Load(templateDir + "/Incoming.fmt");
+  std::optional<std::string> state;
+  const std::string text = t.Fill([&](const TemplateField& f) {
+    TemplateValue v;
+    const std::string upper = UpperCase(f.name);
+    if (upper.rfind("HOST.", 0) == 0) {
+      if (!state) state = SavedState(order, nullptr).value_or("");
+      NameValueList keys(*state);
+      if (upper == "HOST.SUM") {
+        std::string sum = keys.Value("23");
+        if (sum.empty()) sum = keys.Value("25");
+        v.kind = TemplateValue::Kind::kText;
+        v.text = MoneyText(std::llround(std::atof(sum.c_str()) * 10000.0));
+      }
+      return v;
+    }
+    return TemplateValueOf(order, f.name, nullptr);
+  });
+  const std::string printed = U(text);
+  db_.SetOrderPrinted(o->id, printed);
+  return printed;
+}
+
+// ---- Answers to the module's requests ----
+
+bool Workstation::Answer(int32_t code, uint32_t handle, uint8_t* record) {
+  Enter(Side::kHost);
+  RequestEvent e{code, handle, false, {}};
+  bool answered = false;
+  try {
+    switch (code >> 16) {
+      case 0:
+      case 5:
+        answered = AnswerModule(code, handle, record, e);
+        break;
+      case 1:
+        if (SessionModel* s = Session(handle)) answered = AnswerSession(code, *s, record, e);
+        break;
+      case 2:
+        if (CallModel* c = Call(handle)) answered = AnswerCall(code, *c, record, e);
+        break;
+      case 3:
+        if (OrderModel* o = Order(handle)) answered = AnswerBlank(code, *o, record, e);
+        break;
+      case 4:
+        if (ConnectionModel* c = Connection(handle))
+          answered = AnswerConnection(code, *c, record, e);
+        break;
+      default:
+        break;
+    }
+  } catch (const std::exception& ex) {
+    e.note = std::string("host error: ") + ex.what();
+    answered = false;
+  }
+  e.answered = answered;
+  events.push_back(std::move(e));
+  Leave();
+  return answered;
+}
+
+bool Workstation::AnswerModule(int32_t code, uint32_t handle, uint8_t* record, RequestEvent& e) {
+  RecordView r = View(record);
+  switch (code) {
+    case PT_REQ_KEY:
+      return false;
+    case PT_REQ_IS_HOST_BUSY:
+      r.SetI32(9, 0);
+      return r.ok();
+    case PT_REQ_GET_SESSION:
+      if (currentSession_ == 0) return false;
+      r.SetI32(9, static_cast<int32_t>(currentSession_));
+      return r.ok();
+    case PT_REQ_GET_PARAM: {
+      const int32_t number = r.I32(9);
+      if (r.I32(13) == 32768) {
+        e.note = "text parameter " + std::to_string(number);
+        if (number != PT_PARAM_ACCESS_PREFIX) return false;
+        r.SetText(17, 32767, W(accessPrefix));
+        e.note += " = \"" + accessPrefix + "\"";
+        return r.ok();
+      }
+      int32_t value = 0;
+      if (number == PT_PARAM_OPERATOR_ID) {
+        const SessionModel* s = Session(currentSession_);
+        if (s == nullptr) return false;
+        value = s->operatorId;
+      } else if (auto it = numberParams.find(number); it != numberParams.end()) {
+        value = it->second;
+      } else {
+        e.note = "parameter " + std::to_string(number) + ": not kept";
+        return false;
+      }
+      r.SetI32(17, value);
+      e.note = "parameter " + std::to_string(number) + " = " + std::to_string(value);
+      return r.ok();
+    }
+    case PT_REQ_FORM_SHOWN:
+      formShown = true;
+      return true;
+    case PT_REQ_FORM_HIDDEN:
+      formShown = false;
+      return true;
+    case PT_REQ_PRINT_BLANK:
+    case PT_REQ_PRINT_BLANK_WITH: {
+      if (Order(handle) == nullptr) return false;
+      const std::string printed = Print(handle);
+      e.note = "printed " + std::to_string(printed.size()) + " bytes";
+      return true;
+    }
+    case PT_REQ_QUERY: {
+      const bool ok = answerer_.AnswerQuery(record);
+      e.note = answerer_.LastSummary();
+      return ok;
+    }
+    case PT_REQ_GET_TARIFF_ERROR_TEXT: {
+      const bool ok = answerer_.AnswerTariffErrorText(record);
+      e.note = answerer_.LastSummary();
+      return ok;
+    }
+    default:
+      return false;
+  }
+}
+
+bool Workstation::AnswerSession(int32_t code, SessionModel& s, uint8_t* record, RequestEvent& e) {
+  RecordView r = View(record);
+  switch (code) {
+    case PT_REQ_SESSION_RELEASE:
+      ++s.released;
+      return true;
+    case PT_REQ_SESSION_GET_CALL:
+    case PT_REQ_SESSION_GET_CURRENT_CALL:
+      if (s.currentCall == 0) return false;
+      r.SetI32(9, static_cast<int32_t>(s.currentCall));
+      return r.ok();
+    case PT_REQ_SESSION_SELECT_CALL:
+      s.currentCall = static_cast<uint32_t>(r.I32(9));
+      e.note = "call " + std::to_string(s.currentCall) + " selected";
+      return r.ok();
+    case PT_REQ_SESSION_LOCK:
+      ++s.locks;
+      return true;
+    case PT_REQ_SESSION_UNLOCK:
+      --s.locks;
+      return true;
+    case PT_REQ_SESSION_TO_OPEN_QUEUE:
+      if (OrderModel* o = Order(s.activeOrder)) MoveOrder(*o, Queue::kOpen, 2, e);
+      return true;
+    case PT_REQ_SESSION_ATTACH_CALL: {
+      const char party = static_cast<char>(r.U8(9));
+      const auto call = static_cast<uint32_t>(r.I32(10));
+      OrderModel* o = Order(s.activeOrder);
+      if (!r.ok() || o == nullptr || Call(call) == nullptr || (party != 'A' && party != 'B')) {
+        return false;
+      }
+      (party == 'A' ? o->callA : o->callB) = call;
+      Call(call)->party = party;
+      e.note = std::string("call ") + std::to_string(call) + " is party " + party + " of order " +
+               std::to_string(o->id);
+      return true;
+    }
+    case PT_REQ_SESSION_CONN_DONE:
+      ++s.connectionsDone;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Workstation::AnswerCall(int32_t code, CallModel& c, uint8_t* record, RequestEvent& e) {
+  RecordView r = View(record);
+  switch (code) {
+    case PT_REQ_CALL_GET_KIND:
+      r.SetI32(9, c.kind);
+      return r.ok();
+    case PT_REQ_CALL_GET_STATE:
+      r.SetU8(9, c.state);
+      e.note = "state " + std::to_string(c.state);
+      return r.ok();
+    case PT_REQ_CALL_GET_SELECT_FLAG:
+      r.SetU8(9, c.selectFlag ? 1 : 0);
+      return r.ok();
+    case PT_REQ_CALL_GET_PARTY:
+      r.SetU8(9, static_cast<uint8_t>(c.party));
+      return r.ok();
+    case PT_REQ_CALL_GET_LINE_PARAM:
+      r.SetI32(9, c.lineParam);
+      return r.ok();
+    case PT_REQ_CALL_GET_TIME:
+      if (c.time < 0) return false;
+      r.SetF64(9, c.time);
+      return r.ok();
+    case PT_REQ_CALL_GET_CHANNEL:
+      r.SetI32(9, c.channel);
+      return r.ok();
+    case PT_REQ_CALL_GET_DIALLED_NUMBER:
+      return AnswerText(record, c.dialledNumber);
+    case PT_REQ_CALL_GET_ROUTE_TEXT:
+      return AnswerText(record, c.routeText);
+    case PT_REQ_CALL_GET_ANI:
+      return AnswerText(record, c.ani);
+    case PT_REQ_CALL_GET_ADDR_ID1:
+      r.SetI32(9, c.addrId1);
+      return r.ok();
+    case PT_REQ_CALL_GET_ADDR_ID2:
+      r.SetI32(9, c.addrId2);
+      return r.ok();
+    case PT_REQ_CALL_SET_PARAM:
+      c.param = r.I32(9);
+      return r.ok();
+    case PT_REQ_CALL_GET_DIAL_ADDRESS:
+      if (c.dialAddress.size() != kDialAddressSize) {
+        r.SetU8(9, 1);
+        return r.ok();
+      }
+      r.SetU8(9, 0);
+      if (!r.Fits(10, kDialAddressSize)) return false;
+      std::memcpy(record + 10, c.dialAddress.data(), kDialAddressSize);
+      return true;
+    case PT_REQ_CALL_SET_DIAL_ADDRESS:
+      if (r.U8(9) != 0) {
+        c.dialAddress.clear();
+        return r.ok();
+      }
+      if (!r.Fits(10, kDialAddressSize)) return false;
+      c.dialAddress.assign(record + 10, record + 10 + kDialAddressSize);
+      c.dialledNumber = U(r.ShortText(10 + 12, 32));
+      e.note = "dial address " + c.dialledNumber;
+      return true;
+    case PT_REQ_CALL_SET_FLAG_18:
+      c.flag18 = r.I32(9);
+      return r.ok();
+    case PT_REQ_CALL_HAS_LINE_DATA:
+      r.SetI32(9, c.lineData ? 1 : 0);
+      return r.ok();
+    case PT_REQ_CALL_SET_FLAG_1D:
+      c.flag1D = r.I32(9);
+      return r.ok();
+    case PT_REQ_CALL_RELEASE:
+      ++c.releases;
+      c.state = 0;
+      return true;
+    case PT_REQ_CALL_RESET:
+      ++c.resets;
+      return true;
+    case PT_REQ_CALL_GET_CATEGORY:
+      r.SetI32(9, c.category);
+      return r.ok();
+    case PT_REQ_CALL_GET_CHARGE_INFO:
+      if (!c.chargeInfo) return false;
+      r.SetI32(9, c.chargeNumber2);
+      r.SetI32(13, c.chargeNumber);
+      r.SetI64(17, c.chargeValue);
+      r.SetF64(25, c.chargeEnd);
+      return r.ok();
+    case PT_REQ_CALL_GET_INFO: {
+      // Size says 14, the record has room for the text behind it as offset 9 announces.
+      RecordView head(record, 13);
+      const int32_t room = head.I32(9);
+      if (room <= 0) return false;
+      const std::string text = W(c.info);
+      const size_t n = std::min<size_t>(text.size(), std::min<size_t>(room, 32769));
+      RecordView area(record, 13 + static_cast<size_t>(std::min(room, 32769)));
+      for (size_t i = 0; i < n; ++i) area.SetU8(13 + i, static_cast<uint8_t>(text[i]));
+      area.SetI32(9, static_cast<int32_t>(n));
+      return area.ok();
+    }
+    default:
+      return false;
+  }
+}
+
+void Workstation::MoveOrder(OrderModel& o, Queue queue, int32_t status, RequestEvent& e) {
+  db_.SetOrderQueue(o.id, queue, status);
+  e.note =
+      "order " + std::to_string(o.id) + " moved to the " + std::string(QueueName(queue)) + " queue";
+}
+
+bool Workstation::AnswerBlank(int32_t code, OrderModel& o, uint8_t* record, RequestEvent& e) {
+  RecordView r = View(record);
+  switch (code) {
+    case PT_REQ_BLANK_GET_ORDER_NUMBER: {
+      auto row = db_.OrderById(o.id);
+      if (!row) return false;
+      r.SetI32(9, row->orderNumber);
+      return r.ok();
+    }
+    case PT_REQ_BLANK_GET_ORDER_TIME: {
+      auto row = db_.OrderById(o.id);
+      if (!row) return false;
+      r.SetF64(9, row->orderTime);
+      return r.ok();
+    }
+    case PT_REQ_BLANK_STORE:
+      return StoreOrder(o.hostHandle).ok;
+    case PT_REQ_BLANK_GET_STATE: {
+      auto row = db_.OrderById(o.id);
+      if (!row || row->state.empty()) return false;
+      const std::string state = W(row->state);
+      if (state.size() > kStateRoom || !r.Fits(13, state.size())) return false;
+      for (size_t i = 0; i < state.size(); ++i) r.SetU8(13 + i, static_cast<uint8_t>(state[i]));
+      r.SetI32(9, static_cast<int32_t>(state.size()));
+      return r.ok();
+    }
+    case PT_REQ_BLANK_SHOW_MESSAGE: {
+      const std::string text = U(r.Text(13, 257));
+      operatorMessages.push_back(text);
+      e.note = "\"" + text + "\"";
+      return r.ok();
+    }
+    case PT_REQ_BLANK_GET_CALL: {
+      const char party = static_cast<char>(r.U8(9));
+      const uint32_t call = party == 'A' ? o.callA : party == 'B' ? o.callB : 0;
+      if (call == 0) return false;
+      r.SetI32(10, static_cast<int32_t>(call));
+      return r.ok();
+    }
+    case PT_REQ_BLANK_GET_CONNECTION:
+      if (o.connection == 0) return false;
+      r.SetI32(9, static_cast<int32_t>(o.connection));
+      return r.ok();
+    case PT_REQ_BLANK_ARCHIVATE:
+      MoveOrder(o, Queue::kArchived, 5, e);
+      return true;
+    case PT_REQ_BLANK_ANNULATE:
+      MoveOrder(o, Queue::kAnnulled, 6, e);
+      return true;
+    case PT_REQ_BLANK_POSTPONE:
+      MoveOrder(o, Queue::kPostponed, 1, e);
+      return true;
+    case PT_REQ_BLANK_DUPLICATE:
+      return Duplicate(o, record, e);
+    case PT_REQ_BLANK_EXECUTE:
+      ++o.executes;
+      e.note = "the exchange connects the called party";
+      return true;
+    case PT_REQ_BLANK_GET_TAR_ERROR: {
+      auto row = db_.OrderById(o.id);
+      if (!row) return false;
+      r.SetI32(9, row->tariffError);
+      return r.ok();
+    }
+    case PT_REQ_BLANK_GET_TAR_PARAM: {
+      auto row = db_.OrderById(o.id);
+      if (!row || row->callingPoint < 0) return false;
+      r.SetI32(9, row->callingPoint);
+      return r.ok();
+    }
+    case PT_REQ_BLANK_GET_TAR_CODE: {
+      auto row = db_.OrderById(o.id);
+      if (!row || row->callingPoint < 0) return false;
+      auto point = db_.CallingPointById(row->callingPoint);
+      if (!point) return false;
+      r.SetText(13, 64, W(point->code));
+      return r.ok();
+    }
+    case PT_REQ_BLANK_GET_TIME:
+      r.SetF64(9, Now());
+      return r.ok();
+    case PT_REQ_BLANK_GET_DB_KEY:
+      r.SetI32(13, static_cast<int32_t>(o.id));
+      r.SetI32(17, o.dbIndex);
+      return r.ok();
+    default:
+      return false;
+  }
+}
+
+bool Workstation::AnswerConnection(int32_t code, ConnectionModel& c, uint8_t* record,
+                                   RequestEvent& e) {
+  RecordView r = View(record);
+  switch (code) {
+    case PT_REQ_CONN_GET_STATE:
+      r.SetI32(9, c.state);
+      return r.ok();
+    case PT_REQ_CONN_SET_LIMIT_FLAG:
+      c.limitFlag = r.I32(9) != 0;
+      e.note = c.limitFlag ? "near the talk limit" : "within the talk limit";
+      return r.ok();
+    case PT_REQ_CONN_BREAK:
+      ++c.breaks;
+      c.state = 0;
+      e.note = "connection broken";
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Workstation::Duplicate(OrderModel& original, uint8_t* record, RequestEvent& e) {
+  RecordView r = View(record);
+  if (!r.Fits(9, 4)) return false;
+  const std::string state = SavedState(original.hostHandle, nullptr).value_or("");
+  auto source = db_.OrderById(original.id);
+  OrderRow row;
+  row.orderNumber = db_.NextOrderNumber();
+  row.orderTime = Now();
+  row.session = original.session;
+  row.state = U(state);
+  row.callingPoint = source ? source->callingPoint : -1;
+  row.duplicateOf = original.id;
+  const int64_t id = db_.AddOrder(row);
+  const uint32_t handle = kOrderHandleBase + static_cast<uint32_t>(id);
+  db_.SetOrderHostHandle(id, handle);
+  OrderModel copy{handle, 0, id, original.dbIndex, original.session};
+  SendResult created;
+  if (CreateBlank(copy, state, &created) == 0) {
+    db_.DeleteOrder(id);
+    e.note = "the copy was not created (" + ResultCodeName(created.rc) + ")";
+    return false;
+  }
+  orders_[handle] = copy;
+  if (SessionModel* s = Session(copy.session)) s->activeOrder = handle;
+  r.SetI32(9, static_cast<int32_t>(copy.blank));
+  e.note = "copy: order " + std::to_string(id);
+  return r.ok();
+}
+
+}  // namespace pt::host

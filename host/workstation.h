@@ -1,0 +1,189 @@
+// A model of the operator workstation around the loaded module: operator sessions, calls,
+// connections and orders (kept in the exchange database with their queues). It answers every
+// host request of the module from that state and drives the module through its messages only.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "exchange_db.h"
+#include "harness.h"
+#include "print_template.h"
+#include "query_answerer.h"
+
+namespace pt::host {
+
+struct CallModel {
+  uint32_t handle = 0;
+  char party = 'A';
+  uint8_t state = 0;  // 2: the party is connected
+  int32_t channel = -1;
+  int32_t kind = 0;
+  std::string ani;  // the calling number, UTF-8
+  bool lineData = false;
+  int32_t lineParam = -1;
+  int32_t category = -1;
+  std::string routeText;
+  double time = -1.0;
+  std::string dialledNumber;
+  std::string info;
+  bool selectFlag = false;
+  int32_t addrId1 = -1, addrId2 = -1;
+  std::vector<uint8_t> dialAddress;  // 401 bytes when the call has one
+  int32_t param = 0, flag18 = -1, flag1D = -1;
+  int releases = 0, resets = 0;
+  // Charge information: two numbers, an 8-byte value and the end time.
+  int32_t chargeNumber2 = 0, chargeNumber = 0;
+  int64_t chargeValue = 0;
+  double chargeEnd = 0;
+  bool chargeInfo = false;
+};
+
+struct ConnectionModel {
+  uint32_t handle = 0;
+  int32_t state = 0;  // 1: the parties talk
+  bool limitFlag = false;
+  int breaks = 0;
+};
+
+struct SessionModel {
+  uint32_t handle = 0;
+  int32_t operatorId = -1;
+  uint32_t currentCall = 0;
+  uint32_t activeOrder = 0;  // the order the operator works on
+  int locks = 0;
+  int released = 0;
+  int connectionsDone = 0;
+};
+
+struct OrderModel {
+  uint32_t hostHandle = 0;
+  uint32_t blank = 0;  // the module's handle, 0 when not loaded
+  int64_t id = 0;      // the record number of its database key
+  int32_t dbIndex = 0;
+  uint32_t session = 0;
+  uint32_t callA = 0, callB = 0, connection = 0;
+  int executes = 0;
+};
+
+// One host request the module made, with the host's answer.
+struct RequestEvent {
+  int32_t code = 0;
+  uint32_t handle = 0;
+  bool answered = false;
+  std::string note;  // UTF-8: what was asked or answered, for the narration
+};
+
+// The outcome of one message sent to the module.
+struct SendResult {
+  bool ok = false;
+  int32_t rc = -1;
+};
+
+class Workstation {
+ public:
+  static constexpr uint32_t kOrderHandleBase = 0x01000000;
+  static constexpr int32_t kTemplateId = 1300;
+
+  Workstation(ExchangeDb& db, const std::string& modulePath);
+  ~Workstation();
+  Workstation(const Workstation&) = delete;
+  Workstation& operator=(const Workstation&) = delete;
+
+  // PT_Initialize / PT_Finalize.
+  SendResult Start();
+  SendResult Stop();
+  bool Running() const { return harness_.Running(); }
+  int32_t TypeId() const { return harness_.TypeId(); }
+  std::string TypeName() const;  // UTF-8
+
+  // ---- The workstation's own state ----
+  uint32_t OpenSession(int32_t operatorId);  // becomes the current session
+  SessionModel* Session(uint32_t handle);
+  uint32_t CurrentSession() const { return currentSession_; }
+  uint32_t AddCall(CallModel call);  // the handle is assigned
+  CallModel* Call(uint32_t handle);
+  uint32_t AddConnection(int32_t state);
+  ConnectionModel* Connection(uint32_t handle);
+  OrderModel* Order(uint32_t hostHandle);
+  std::map<int32_t, int32_t> numberParams;  // REQ_GET_PARAM answers (others unanswered)
+  std::string accessPrefix = "8";
+  std::string templateDir;
+  std::function<double()> clock;  // the workstation's time (days since 30.12.1899)
+
+  // ---- Orders through the module ----
+  // A new order: a database row and a blank created with message 2 (with a state text in
+  // Windows-1251 when given). Answers the order's host handle; 0 when the module refused it.
+  uint32_t CreateOrder(uint32_t session, const std::string& stateCp1251, SendResult* result);
+  // An order of the database loaded into a blank from its saved state.
+  uint32_t LoadOrder(int64_t id, SendResult* result);
+  // Message to the order's blank.
+  SendResult Send(uint32_t order, int32_t code, RecordBuilder& record);
+  SendResult SendBare(uint32_t order, int32_t code);  // without a record
+  // The blank's saved state (MSG_BLANK_SAVE) in Windows-1251; nullopt when refused.
+  std::optional<std::string> SavedState(uint32_t order, SendResult* result);
+  // Saves the blank's state into the order's database row.
+  SendResult StoreOrder(uint32_t order);
+  // Replaces the blank by one loaded from the given state text (the operator's entry).
+  SendResult ReloadOrder(uint32_t order, const std::string& stateCp1251);
+  // Frees the blank (message 1); the order stays in the database.
+  SendResult FreeOrder(uint32_t order);
+  SendResult FreeHandle(uint32_t handle);
+  // Prints the order with its template; the printed text (UTF-8) is kept with the order.
+  std::string Print(uint32_t order);
+  // A template value asked through message 3 (the name as written in the template).
+  TemplateValue TemplateValueOf(uint32_t order, const std::string& name, SendResult* result);
+
+  // ---- What happened ----
+  std::vector<RequestEvent> events;           // requests since the last TakeEvents()
+  std::vector<std::string> operatorMessages;  // REQ_BLANK_SHOW_MESSAGE texts, UTF-8
+  std::vector<RequestEvent> TakeEvents();
+  bool formShown = false;
+  // Time spent inside the module and inside the host's answers, measured side by side.
+  double ModuleSeconds() const;
+  double HostSeconds() const;
+
+  ExchangeDb& Db() { return db_; }
+  Harness& Host() { return harness_; }
+  // Answers one request as the callback does (for the installed handlers and for tests).
+  bool Answer(int32_t code, uint32_t handle, uint8_t* record);
+
+ private:
+  bool AnswerModule(int32_t code, uint32_t handle, uint8_t* record, RequestEvent& e);
+  bool AnswerSession(int32_t code, SessionModel& s, uint8_t* record, RequestEvent& e);
+  bool AnswerCall(int32_t code, CallModel& c, uint8_t* record, RequestEvent& e);
+  bool AnswerBlank(int32_t code, OrderModel& o, uint8_t* record, RequestEvent& e);
+  bool AnswerConnection(int32_t code, ConnectionModel& c, uint8_t* record, RequestEvent& e);
+  bool Duplicate(OrderModel& original, uint8_t* record, RequestEvent& e);
+  void MoveOrder(OrderModel& o, Queue queue, int32_t status, RequestEvent& e);
+  uint32_t NewHandle() { return nextHandle_++; }
+  SendResult SendRaw(uint32_t handle, int32_t code, void* record);
+  uint32_t CreateBlank(OrderModel& o, const std::string& stateCp1251, SendResult* result);
+  double Now() const;
+
+  ExchangeDb& db_;
+  Harness harness_;
+  QueryAnswerer answerer_;
+  std::map<uint32_t, SessionModel> sessions_;
+  std::map<uint32_t, CallModel> calls_;
+  std::map<uint32_t, ConnectionModel> connections_;
+  std::map<uint32_t, OrderModel> orders_;
+  uint32_t currentSession_ = 0;
+  uint32_t nextHandle_ = 100;
+  // Side-by-side timing: which side runs now, and since when.
+  enum class Side { kHost, kModule };
+  void Enter(Side side);
+  void Leave();
+  std::vector<Side> sides_;
+  std::chrono::steady_clock::time_point since_;
+  std::chrono::nanoseconds moduleTime_{0}, hostTime_{0};
+};
+
+}  // namespace pt::host
