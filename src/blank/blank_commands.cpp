@@ -78,11 +78,20 @@ constexpr CommandInfo kCommands[] = {
 };
 static_assert(std::size(kCommands) == 43);
 
-const CommandInfo* FindCommand(int32_t code) {
-  for (const CommandInfo& c : kCommands) {
-    if (c.code == code) return &c;
+// The command table indexed by the low bits of the code, built once at compile time.
+constexpr int32_t kFirstCode = PT_MSG_BLANK_SAVE;
+constexpr int32_t kLastCode = PT_MSG_BLANK_CAN_ACCEPT_CALL;
+struct CommandIndex {
+  const CommandInfo* slots[kLastCode - kFirstCode + 1] = {};
+  constexpr CommandIndex() {
+    for (const CommandInfo& c : kCommands) slots[c.code - kFirstCode] = &c;
   }
-  return nullptr;
+};
+constexpr CommandIndex kCommandIndex;
+
+const CommandInfo* FindCommand(int32_t code) {
+  if (code < kFirstCode || code > kLastCode) return nullptr;
+  return kCommandIndex.slots[code - kFirstCode];
 }
 
 // Length-prefixed texts of a fixed capacity: the length byte, then the characters.
@@ -300,8 +309,7 @@ bool HandleBlankCommand(uint32_t handle, int32_t code, void* record, int32_t* re
     if (ObjectManager == nullptr) return false;
     // Held for the whole command: the host may free the blank from inside a host request, and it
     // must stay alive until the command ends.
-    std::shared_ptr<tRMTBlank> blank =
-        std::dynamic_pointer_cast<tRMTBlank>(ObjectManager->ObjectByKey(handle));
+    std::shared_ptr<tRMTBlank> blank = ObjectManager->BlankByKey(handle);
     if (blank == nullptr) return false;
     SetResultCode(resultCode, RC_NOT_HANDLED);
     const CommandInfo* command = FindCommand(code);
