@@ -44,7 +44,8 @@ TEST_F(HostRequests, NewBlankAsksTheCurrentOperator) {
   ASSERT_EQ(host_.Initialize(), 1);
   ASSERT_NE(host_.CreateBlank(10, 1), 0u);
   std::vector<const ReceivedRequest*> asked = ParamRequests(PT_PARAM_OPERATOR_ID);
-  ASSERT_EQ(asked.size(), 1u);
+  // Once for the creating operator, once for the history line "Создан оператором".
+  ASSERT_EQ(asked.size(), 2u);
   const ReceivedRequest& r = *asked[0];
   EXPECT_EQ(r.typeId, PT_INCOMING_TYPE_ID);
   EXPECT_EQ(r.handle, 0u) << "a module-level request";
@@ -78,7 +79,7 @@ TEST_F(HostRequests, HostMayCreateABlankFromInsideARequest) {
   ASSERT_NE(outer, 0u);
   ASSERT_NE(nested, 0u);
   EXPECT_NE(outer, nested);
-  EXPECT_EQ(ParamRequests(PT_PARAM_OPERATOR_ID).size(), 2u) << "one for each blank";
+  EXPECT_EQ(ParamRequests(PT_PARAM_OPERATOR_ID).size(), 4u) << "two for each blank";
   EXPECT_TRUE(host_.FreeObject(nested));
   EXPECT_TRUE(host_.FreeObject(outer));
 }

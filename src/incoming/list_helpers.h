@@ -1,0 +1,20 @@
+// Helpers on comma lists used by the incoming blank: an item by index, the
+// items a new list adds to an old one, and two lists joined into one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pt {
+
+// The trimmed item at the zero-based index of the trimmed list, or empty
+// when the index is outside the list.
+std::string GetListItem(std::string_view list, int index);
+// The items of `newList`, in order, that `oldList` does not hold (letter case
+// ignored), written as a comma list.
+std::string ListDifference(std::string_view oldList, std::string_view newList);
+// `first` when `second` is empty, `second` when `first` is empty, otherwise
+// both joined with a comma.
+std::string JoinLists(std::string_view first, std::string_view second);
+
+}  // namespace pt

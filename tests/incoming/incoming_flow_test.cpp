@@ -1,0 +1,450 @@
+// Whole incoming orders against a fake exchange: the tariff subsystem and the
+// directory answer the query records, the host answers calls, connections and
+// blank requests. Checks what reaches the tariff subsystem (close codes,
+// durations), the money and the saved state, the refusals and duplicates.
+#include <gtest/gtest.h>
+
+#include "fixtures/fake_query_host.h"
+#include "forms/message_dialog.h"
+#include "incoming/directory_records.h"
+#include "incoming/incoming_mtf.h"
+#include "module/descriptor.h"
+#include "registry/rmt_call.h"
+#include "registry/rmt_session.h"
+#include "support/clock.h"
+#include "support/cp1251.h"
+#include "support/date_time.h"
+#include "support/name_value_list.h"
+#include "tariff/blank_tar_service.h"
+#include "tariff/incoming_blank_tar_session.h"
+#include "tariff/service_records.h"
+#include "tariff/session_records.h"
+
+namespace pt {
+namespace {
+
+namespace sv = service_records;
+namespace ss = session_records;
+namespace dr = directory_records;
+
+constexpr uint32_t kBlankHandle = 100, kSession = 7, kCallA = 501, kCallB = 502, kConn = 601;
+constexpr Money kPerSecond = 100;  // 0.01 a second
+
+std::string W(std::string_view utf8) { return Utf8ToCp1251(utf8); }
+
+double At(int h, int n, int s) {
+  double t = 0;
+  EXPECT_TRUE(TryEncodeDateTime({2024, 3, 5, h, n, s, 0}, t));
+  return t;
+}
+
+// A small exchange: what the host and its tariff subsystem know of one order.
+class IncomingFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedClass_ = ModuleDescriptor().BlankClass;
+    ModuleDescriptor().BlankClass = &IncomingMTFClass();
+    // Calls and their parties, states and channels.
+    host_.On(PT_REQ_BLANK_GET_CALL, [this](uint32_t, uint8_t* r) -> int32_t {
+      uint32_t call = r[9] == 'A' ? callA_ : r[9] == 'B' ? callB_ : 0;
+      if (call == 0) return 0;
+      StoreU32(r + 10, call);
+      return 1;
+    });
+    host_.On(PT_REQ_BLANK_GET_CONNECTION, [this](uint32_t, uint8_t* r) -> int32_t {
+      if (connection_ == 0) return 0;
+      StoreU32(r + 9, connection_);
+      return 1;
+    });
+    host_.On(PT_REQ_CONN_GET_STATE, [this](uint32_t, uint8_t* r) {
+      StoreI32(r + 9, connState_);
+      return 1;
+    });
+    host_.On(PT_REQ_CALL_GET_PARTY, [](uint32_t h, uint8_t* r) {
+      r[9] = h == kCallA ? 'A' : 'B';
+      return 1;
+    });
+    host_.On(PT_REQ_CALL_GET_STATE, [this](uint32_t h, uint8_t* r) {
+      r[9] = h == kCallA ? stateA_ : stateB_;
+      return 1;
+    });
+    host_.On(PT_REQ_CALL_GET_CHANNEL, [](uint32_t h, uint8_t* r) {
+      StoreI32(r + 9, h == kCallA ? 3 : 4);
+      return 1;
+    });
+    host_.AnswerI32(PT_REQ_CALL_HAS_LINE_DATA, 9, 1);
+    for (int32_t code : std::initializer_list<int32_t>{PT_REQ_BLANK_EXECUTE, PT_REQ_BLANK_ARCHIVATE, PT_REQ_BLANK_ANNULATE,
+                         PT_REQ_BLANK_POSTPONE, PT_REQ_SESSION_LOCK, PT_REQ_SESSION_UNLOCK}) {
+      host_.AnswerTrue(code);
+    }
+    // The tariff subsystem.
+    host_.Answer(ss::open::kFunction, [](fake::QueryBytes&) {});
+    host_.Answer(ss::service_list::kFunction, [this](fake::QueryBytes& q) {
+      int32_t n = 0;
+      for (auto [number, code] : offered_) {
+        size_t e = ss::service_list::kElements + n++ * ss::service_list::kElementSize;
+        q.SetI32(e, static_cast<int32_t>(ss::service_list::kElementSize));
+        q.SetU16(e + ss::service_list::kItemNumber, number);
+        q.SetText(e + ss::service_list::kItemCode, code);
+      }
+      q.SetI32(ss::service_list::kCount, n);
+    });
+    host_.Answer(ss::calling_point::kFunction, [](fake::QueryBytes& q) {
+      q.SetText(ss::calling_point::kTariffCode, "495");
+    });
+    host_.Answer(dr::settlement::kFunction, [](fake::QueryBytes& q) {
+      q.SetI32(dr::settlement::kCount, 1);
+      size_t e = dr::settlement::kElements;
+      q.SetText(e + dr::settlement::kCode, "8495");
+      q.SetText(e + dr::settlement::kNames, W("МОСКВА,МОСКВА-ЦЕНТР"));
+      q.SetI32(e + dr::settlement::kDirValue, 17);
+    });
+    host_.Answer(ss::permitted_duration::kFunction, [this](fake::QueryBytes& q) {
+      q.SetI32(ss::permitted_duration::kDuration, permitted_);
+    });
+    host_.Answer(ss::talk_cost::kFunction, [this](fake::QueryBytes& q) {
+      q.SetI64(ss::talk_cost::kCost, talkCost_);
+    });
+    host_.Answer(sv::open::kFunction, [this](fake::QueryBytes& q) {
+      q.SetI32(sv::open::kServiceId, 77);
+      q.SetI32(sv::open::kUpdatePeriod, 60);
+      q.SetI32(sv::open::kPermittedSeconds, permitted_);
+    });
+    host_.Answer(sv::start::kFunction, [this](fake::QueryBytes& q) {
+      q.SetI32(sv::start::kPermittedSeconds, permitted_);
+    });
+    host_.Answer(sv::update::kFunction, [this](fake::QueryBytes& q) {
+      q.SetI32(sv::update::kPermittedSeconds, permitted_ - q.I32(sv::update::kDuration));
+      q.SetI64(sv::update::kCost, q.I32(sv::update::kDuration) * kPerSecond);
+    });
+    host_.Answer(sv::finish::kFunction, [](fake::QueryBytes& q) {
+      q.SetI64(sv::finish::kCost, q.I32(sv::finish::kDuration) * kPerSecond);
+    });
+  }
+  void TearDown() override { ModuleDescriptor().BlankClass = savedClass_; }
+
+  std::shared_ptr<tIncomingMTF> NewOrder() {
+    auto blank = std::make_shared<tIncomingMTF>(kBlankHandle, kSession, MakeDbKey(42, 0));
+    blank->AfterCreate(false);
+    return blank;
+  }
+  // Party A rings in and is attached; the operator fills in the called party.
+  std::shared_ptr<tIncomingMTF> OrderWithPartyA() {
+    auto blank = NewOrder();
+    callA_ = kCallA;
+    blank->AttachCall(std::static_pointer_cast<tRMTCall>(host_.registry.CallByHandle(kCallA)));
+    blank->SetDestPhones("1234567");
+    blank->SetZakDur(120);
+    return blank;
+  }
+  CallRef CallB() {
+    callB_ = kCallB;
+    return std::static_pointer_cast<tRMTCall>(host_.registry.CallByHandle(kCallB));
+  }
+  std::vector<int32_t> Sent(int32_t function, size_t offset) {
+    std::vector<int32_t> values;
+    for (const auto& q : host_.Sent(function)) values.push_back(q.View().I32(offset));
+    return values;
+  }
+  std::vector<std::string> Messages() {
+    std::vector<std::string> texts;
+    for (const auto& r : host_.With(PT_REQ_BLANK_SHOW_MESSAGE)) {
+      texts.push_back(std::string(reinterpret_cast<const char*>(r.record.data()) + 13));
+    }
+    return texts;
+  }
+
+  fake::QueryHost host_;
+  ScopedFakeClock clock_{At(10, 15, 5)};
+  const tBlankClass* savedClass_ = nullptr;
+  uint32_t callA_ = 0, callB_ = 0, connection_ = 0;
+  uint8_t stateA_ = 2, stateB_ = 0;
+  int32_t connState_ = 1;
+  int32_t permitted_ = 600;
+  Money talkCost_ = 20000;
+  std::vector<std::pair<uint16_t, std::string>> offered_ = {{16, "S1"}, {1000, "N1"}};
+};
+
+TEST_F(IncomingFlow, NewOrderOpensItsSessionForQueries) {
+  auto blank = NewOrder();
+  EXPECT_EQ(blank->GetTarState(), kTarSessionQueries);
+  EXPECT_EQ(Sent(ss::open::kFunction, ss::open::kMode), std::vector<int32_t>{1});
+  ASSERT_EQ(blank->FHistory.Count(), 1);
+  EXPECT_NE(blank->FHistory.Line(0).find(W("Создан оператором -1")), std::string::npos);
+  std::vector<std::string> services, notes;
+  EXPECT_EQ(blank->ListAvailableServices(&services), 1);
+  EXPECT_EQ(blank->ListAvailableNotes(&notes), 1);
+  EXPECT_EQ(notes, std::vector<std::string>{"N1"});
+}
+
+TEST_F(IncomingFlow, AttachingPartyATakesTheCallingPointFromTheDirectory) {
+  auto blank = OrderWithPartyA();
+  EXPECT_EQ(blank->FSourceCode, "495");
+  EXPECT_EQ(blank->FSourcePlace, W("МОСКВА"));
+  EXPECT_EQ(blank->FSourceDirValue, 17);
+  ASSERT_EQ(host_.Sent(dr::settlement::kFunction).size(), 1u);
+  EXPECT_EQ(host_.Sent(dr::settlement::kFunction)[0].View().Text(dr::settlement::kSearchText, 17),
+            "8495");
+}
+
+TEST_F(IncomingFlow, WholeOrderIsChargedAndArchived) {
+  auto blank = OrderWithPartyA();
+  ASSERT_TRUE(blank->CanExecute()) << Cp1251ToUtf8(blank->FLastError);
+  ASSERT_TRUE(blank->Execute());
+  EXPECT_EQ(blank->GetTarState(), kTarSessionCharging);
+  EXPECT_EQ(blank->FInWork, 1);
+
+  CallRef b = CallB();
+  ASSERT_TRUE(blank->CanConnectCall(b));
+  EXPECT_EQ(Sent(sv::open::kFunction, sv::open::kChannel), std::vector<int32_t>{4});
+  blank->OnDialStart();
+  stateB_ = 2;
+  connection_ = kConn;
+  ASSERT_TRUE(blank->CanStartTalk());
+  clock_.Set(At(10, 16, 0));
+  blank->OnTalkStart();
+  EXPECT_EQ(blank->FTalkTime, At(10, 16, 0));
+  EXPECT_EQ(blank->FDialledNumber, "1234567");
+  ASSERT_EQ(host_.Sent(sv::start::kFunction).size(), 1u);
+
+  // Timer ticks: the service is brought up to date at 1, 61, 121 ... seconds.
+  for (int32_t second : {1, 2, 30, 60, 61, 62, 121}) {
+    blank->SetTalkDuration(second);
+    blank->OnTimer();
+  }
+  EXPECT_EQ(Sent(sv::update::kFunction, sv::update::kDuration), (std::vector<int32_t>{1, 61, 121}));
+  EXPECT_EQ(blank->GetCost(), 121.0 * kPerSecond);
+
+  blank->SetTalkDuration(125);
+  blank->OnTalkEnd(0, 0);
+  EXPECT_EQ(blank->GetTalkDuration(), 120) << "cut to the ordered duration";
+  EXPECT_EQ(blank->FCloseCode, 8);
+
+  connState_ = 0;
+  ASSERT_TRUE(blank->Archivate(0));
+  auto finished = host_.Sent(sv::finish::kFunction);
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished[0].View().I32(sv::finish::kCloseCode), 8);
+  EXPECT_EQ(finished[0].View().I32(sv::finish::kDuration), 120);
+  EXPECT_EQ(blank->FChargedSum, 120 * kPerSecond);
+  EXPECT_EQ(blank->FFinalSum, 120 * kPerSecond);
+  EXPECT_EQ(blank->FExecTime, At(10, 16, 0)) << "the talk start";
+  EXPECT_EQ(blank->FStatus, 5);
+  EXPECT_EQ(blank->FTarService, nullptr);
+  EXPECT_EQ(host_.With(PT_REQ_BLANK_ARCHIVATE).size(), 1u);
+  NameValueList state(blank->SaveState());
+  EXPECT_EQ(state.Value("22"), "120");
+  EXPECT_EQ(state.Value("23"), "1.20000");
+  EXPECT_EQ(state.Value("25"), "1.20000");
+  EXPECT_EQ(state.Value("99.-1"), "5");
+}
+
+TEST_F(IncomingFlow, CloseCodes) {
+  // Closed before the talk began: code 0; after its start: 9; broken off: +501.
+  struct Case {
+    bool startTalk;
+    bool brokenOff;
+    int32_t code;
+  } cases[] = {{false, false, 0}, {true, false, 9}, {false, true, 501}, {true, true, 510}};
+  for (const Case& c : cases) {
+    host_.sent.clear();
+    callB_ = 0;
+    auto blank = OrderWithPartyA();
+    ASSERT_TRUE(blank->Execute());
+    CallRef b = CallB();
+    ASSERT_TRUE(blank->CanConnectCall(b));
+    if (c.startTalk) blank->OnTalkStart();
+    if (c.brokenOff) {
+      // A new attempt to connect closes what the earlier one left.
+      ASSERT_TRUE(blank->CanConnectCall(b));
+    } else {
+      blank->CloseService(0, "", false);
+    }
+    auto finished = host_.Sent(sv::finish::kFunction);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].View().I32(sv::finish::kCloseCode), c.code)
+        << c.startTalk << c.brokenOff;
+  }
+}
+
+TEST_F(IncomingFlow, PartyBWhilePartyAIsAwayIsRefused) {
+  auto blank = OrderWithPartyA();
+  stateA_ = 1;
+  EXPECT_FALSE(blank->CanConnectCall(CallB()));
+  EXPECT_EQ(Messages(), std::vector<std::string>{W("Абонент А недоступен!")});
+  EXPECT_TRUE(host_.Sent(sv::open::kFunction).empty()) << "the service is not touched";
+}
+
+TEST_F(IncomingFlow, NotEnoughMoneyForTheTalk) {
+  auto blank = OrderWithPartyA();
+  ASSERT_TRUE(blank->Execute());
+  permitted_ = 0;
+  EXPECT_FALSE(blank->CanConnectCall(CallB()));
+  EXPECT_EQ(Messages(), std::vector<std::string>{W("Недостаточно денег для разговора!")});
+}
+
+TEST_F(IncomingFlow, ReadinessCheck) {
+  auto blank = NewOrder();
+  EXPECT_FALSE(blank->CanExecute());
+  EXPECT_EQ(blank->FLastError, W("Нет вызывающего абонента!"));
+  callA_ = kCallA;
+  EXPECT_FALSE(blank->CanExecute());
+  EXPECT_EQ(blank->FLastError, W("Не введен телефон вызываемого абонента!"));
+  blank->SetDestPhones("1234567");
+  blank->SetZakDur(180);
+  talkCost_ = kNoPrice;
+  EXPECT_FALSE(blank->CanExecute());
+  EXPECT_EQ(blank->FLastError, W("Номер \"1234567\". Не настроены параметры тарификации!"));
+  talkCost_ = 0;
+  EXPECT_TRUE(blank->CanExecute());
+}
+
+TEST_F(IncomingFlow, AnnulRefusals) {
+  struct Case {
+    std::string_view reason;
+    int32_t talk;
+    Money charged;
+    std::string notes;
+  } cases[] = {
+      {"Нельзя аннулировать бланки с разговором!", 1, 0, "N1"},
+      {"Нельзя аннулировать бланки с суммой!", 0, 1, "N1"},
+      {"Нельзя аннулировать бланки без отметок!", 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    auto blank = NewOrder();
+    blank->FTalkDuration = c.talk;
+    blank->FChargedSum = c.charged;
+    blank->FServNotes = c.notes;
+    talkCost_ = 0;
+    std::string reason;
+    EXPECT_FALSE(blank->CheckAnnul(reason));
+    EXPECT_EQ(reason, W(c.reason));
+    EXPECT_FALSE(blank->Annulate(0));
+    EXPECT_EQ(blank->FLastError, W(c.reason));
+    EXPECT_EQ(blank->FStatus, -1) << "the order stays open";
+  }
+  // With a note and no money the order is annulled.
+  auto blank = NewOrder();
+  blank->FServNotes = "N1";
+  talkCost_ = 0;
+  EXPECT_TRUE(blank->Annulate(0));
+  EXPECT_EQ(blank->FStatus, 6);
+  EXPECT_EQ(blank->FFinalSum, 0);
+  // Without offered notes an order without notes may go too.
+  offered_.clear();
+  auto plain = NewOrder();
+  EXPECT_TRUE(plain->Annulate(0));
+}
+
+TEST_F(IncomingFlow, Postpone) {
+  auto talked = NewOrder();
+  talked->FTalkDuration = 5;
+  EXPECT_FALSE(talked->Postpone());
+  auto charged = NewOrder();
+  charged->FChargedSum = 1;
+  EXPECT_FALSE(charged->Postpone()) << "0.0001 taken is money taken";
+  EXPECT_TRUE(host_.With(PT_REQ_BLANK_POSTPONE).empty());
+
+  auto blank = NewOrder();
+  EXPECT_TRUE(blank->Postpone());
+  EXPECT_EQ(blank->FStatus, 1);
+  EXPECT_EQ(blank->FInWork, 1);
+  bool stamped = false;
+  for (int32_t i = 0; i < blank->FHistory.Count(); ++i) {
+    stamped = stamped || blank->FHistory.Line(i).find(W("Отложен")) != std::string::npos;
+  }
+  EXPECT_TRUE(stamped);
+}
+
+TEST_F(IncomingFlow, FreeingAnOrderMidTalkClosesItsService) {
+  {
+    auto blank = OrderWithPartyA();
+    ASSERT_TRUE(blank->Execute());
+    ASSERT_TRUE(blank->CanConnectCall(CallB()));
+    blank->OnTalkStart();
+    blank->SetTalkDuration(30);
+  }
+  auto finished = host_.Sent(sv::finish::kFunction);
+  ASSERT_EQ(finished.size(), 1u) << "the service is not left open at the tariff subsystem";
+  EXPECT_EQ(finished[0].View().I32(sv::finish::kCloseCode), 9 + 501);
+  EXPECT_EQ(finished[0].View().I32(sv::finish::kDuration), 30);
+}
+
+// The host makes the copy with message 2 from inside the duplicate request.
+class DuplicateFlow : public IncomingFlow {
+ protected:
+  void SetUp() override {
+    IncomingFlow::SetUp();
+    host_.On(PT_REQ_BLANK_DUPLICATE, [this](uint32_t, uint8_t* r) -> int32_t {
+      auto copy = host_.registry.CreateBlank(200, kSession, 43, 0, nullptr, 0);
+      if (copy == nullptr) return 0;
+      StoreU32(r + 9, host_.registry.BlankKey(copy.get()));
+      return 1;
+    });
+  }
+  int Balance() {
+    return static_cast<int>(host_.With(PT_REQ_SESSION_LOCK).size()) -
+           static_cast<int>(host_.With(PT_REQ_SESSION_UNLOCK).size());
+  }
+  std::vector<std::string> questions_;
+  ScopedMessageDialogAnswerer answerer_{[this](const MessageDialogRequest& q) {
+    questions_.emplace_back(q.text);
+    return answer_;
+  }};
+  int32_t answer_ = kMrYes;
+};
+
+TEST_F(DuplicateFlow, KindZeroWithoutMoneyAsksNothing) {
+  auto blank = OrderWithPartyA();
+  BlankRef copy = blank->Duplicate(0);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(questions_.empty());
+  EXPECT_EQ(blank->FStatus, -1) << "this order stays open";
+  EXPECT_EQ(Balance(), 0) << "every lock is given back";
+  EXPECT_EQ(host_.With(PT_REQ_SESSION_ATTACH_CALL).size(), 1u) << "party A goes to the copy";
+}
+
+TEST_F(DuplicateFlow, KindsOneAndTwoCloseThisOrder) {
+  for (auto [kind, status] : {std::pair{1, 5}, std::pair{2, 6}}) {
+    auto blank = OrderWithPartyA();
+    blank->FServNotes = "N1";
+    talkCost_ = 0;
+    BlankRef copy = blank->Duplicate(kind);
+    ASSERT_NE(copy, nullptr) << kind;
+    EXPECT_EQ(blank->FStatus, status) << kind;
+    EXPECT_EQ(Balance(), 0) << kind;
+  }
+}
+
+TEST_F(DuplicateFlow, MoneyTakenAsksFirst) {
+  auto blank = OrderWithPartyA();
+  blank->FChargedSum = 5000;
+  blank->FTalkDuration = 30;
+  answer_ = kMrNo;
+  EXPECT_EQ(blank->Duplicate(1), nullptr);
+  ASSERT_EQ(questions_.size(), 1u);
+  EXPECT_EQ(questions_[0],
+            W("После дублирования текущий\r\n бланк будет архивирован! \r\n        Продолжить?"));
+  EXPECT_TRUE(host_.With(PT_REQ_BLANK_DUPLICATE).empty());
+  EXPECT_EQ(Balance(), 0) << "declining gives the session lock back";
+
+  answer_ = kMrYes;
+  BlankRef copy = blank->Duplicate(1);
+  ASSERT_NE(copy, nullptr);
+  auto* incoming = dynamic_cast<tIncomingMTF*>(copy.get());
+  ASSERT_NE(incoming, nullptr);
+  EXPECT_EQ(incoming->FChargedSum, 0);
+  EXPECT_EQ(incoming->FTalkDuration, 0);
+  EXPECT_EQ(blank->FStatus, 5);
+}
+
+TEST_F(DuplicateFlow, NoCopyFromTheHost) {
+  host_.On(PT_REQ_BLANK_DUPLICATE, [](uint32_t, uint8_t*) { return 0; });
+  auto blank = OrderWithPartyA();
+  EXPECT_EQ(blank->Duplicate(0), nullptr);
+  EXPECT_EQ(blank->FLastError, W("Не удается создать дубль бланка!"));
+  EXPECT_EQ(Balance(), 0);
+}
+
+}  // namespace
+}  // namespace pt
