@@ -51,7 +51,7 @@ void QueryRecord::PutText(size_t offset, std::string_view text, size_t capacity)
   size_t n = std::min({text.size(), capacity, room});
   n = static_cast<size_t>(
       std::find(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), '\0') - text.begin());
-  std::memcpy(bytes_.data() + offset, text.data(), n);
+  if (n > 0) std::memcpy(bytes_.data() + offset, text.data(), n);
   bytes_[offset + n] = 0;
 }
 

@@ -55,7 +55,7 @@ size_t RequestRecord::PutText(size_t offset, std::string_view text, size_t capac
   if (offset >= bytes_.size()) return 0;
   size_t n = std::min({text.size(), capacity, bytes_.size() - offset});
   n = std::find(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), '\0') - text.begin();
-  std::memcpy(bytes_.data() + offset, text.data(), n);
+  if (n > 0) std::memcpy(bytes_.data() + offset, text.data(), n);
   if (offset + n < bytes_.size()) bytes_[offset + n] = 0;
   return n;
 }

@@ -45,7 +45,7 @@ void tDialAddress::SetText(size_t offset, size_t capacity, std::string_view v) {
   size_t length = std::min(v.size(), capacity);
   bytes_[offset] = static_cast<uint8_t>(length);
   uint8_t* chars = bytes_.data() + offset + 1;
-  std::memcpy(chars, v.data(), length);
+  if (length > 0) std::memcpy(chars, v.data(), length);
   std::memset(chars + length, 0, capacity - length);
 }
 

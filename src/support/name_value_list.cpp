@@ -163,9 +163,9 @@ void NameValueList::Set(std::string_view name, std::string_view value) {
   if (i >= 0 && length <= lines_[i].length) {
     Span& s = lines_[i];
     char* dst = buffer_.data() + s.offset;
-    std::memcpy(dst, name.data(), name.size());
+    if (!name.empty()) std::memcpy(dst, name.data(), name.size());
     dst[name.size()] = '=';
-    std::memcpy(dst + name.size() + 1, value.data(), value.size());
+    if (!value.empty()) std::memcpy(dst + name.size() + 1, value.data(), value.size());
     garbage_ += s.length - length;
     s.length = static_cast<std::uint32_t>(length);
     const void* eq = std::memchr(dst, '=', length);

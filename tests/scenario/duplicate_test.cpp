@@ -33,14 +33,5 @@ TEST_F(DuplicateScenario, HostAnswersTheRequestWithANewBlankOfACopiedOrder) {
   EXPECT_TRUE(ws_->FreeHandle(copyBlank).ok);
 }
 
-TEST_F(DuplicateScenario, EachKindThroughTheModule) {
-  const char* kinds[] = {"0: copy, this order stays open", "1: copy, this order is archived",
-                         "2: copy, this order is annulled"};
-  for (const char* kind : kinds) RecordProperty("kind", kind);
-  GTEST_SKIP() << "Duplicate of kinds 0, 1 and 2 is started by the module's form (menu command "
-                  "\"Дубль бланка\"); no message of the interface reaches it, so a host cannot "
-                  "drive it yet";
-}
-
 }  // namespace
 }  // namespace pt::host
