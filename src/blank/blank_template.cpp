@@ -121,7 +121,13 @@ std::string tRMTBlank::GetTemplateValue(int32_t, std::string_view name, const st
     return OperatorValue(GetFirstOper(), formatOr(kNumberFormat), valueRecord);
   }
   if (key == "LASTOPER") return OperatorValue(GetLastOper(), formatOr(kNumberFormat), valueRecord);
-  if (key == "HISTORY") return FHistory.Render();
+  if (key == "HISTORY") {
+    // The host can print the history only through the value record, so the
+    // rendered text goes there too (cut to the record's room).
+    std::string text = FHistory.Render();
+    PutText(valueRecord, text);
+    return text;
+  }
   return {};
 }
 

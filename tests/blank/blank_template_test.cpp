@@ -98,7 +98,7 @@ TEST_F(TemplateFields, PlaceholdersGiveTheirTextAndValue) {
       {"CUROPER", {}, "", Value{1, {}}},
       {"FIRSTOPER", {}, "7", Value{2, IntBytes(7)}},
       {"LASTOPER", {}, "", Value{1, {}}},
-      {"HISTORY", {}, "", std::nullopt},
+      {"HISTORY", {}, "", Value{1, {}}},
       {"UNKNOWN", {}, "", std::nullopt},
       {"", {}, "", std::nullopt},
   };
@@ -169,13 +169,15 @@ TEST_F(TemplateFields, ValuesAreCutToTheCapacity) {
   EXPECT_EQ(Written(small).data, std::vector<uint8_t>(number.begin(), number.begin() + 3));
 }
 
-TEST_F(TemplateFields, HistoryRendersAndWritesNoValue) {
+TEST_F(TemplateFields, HistoryRendersIntoTheValueRecord) {
   blank_->FHistory.Add("x", At(2005, 8, 10, 12, 1, 30));
-  std::vector<uint8_t> v = ValueRecord(16);
-  const std::vector<uint8_t> before = v;
-  EXPECT_EQ(blank_->GetTemplateValue(1300, "History", nullptr, v.data()),
-            W("10 августа 2005\r\n  12:01:30 x\r\n"));
-  EXPECT_EQ(v, before);
+  const std::string rendered = W("10 августа 2005\r\n  12:01:30 x\r\n");
+  std::vector<uint8_t> v = ValueRecord(64);
+  EXPECT_EQ(blank_->GetTemplateValue(1300, "History", nullptr, v.data()), rendered);
+  EXPECT_EQ(Written(v).data, Bytes(rendered));
+  std::vector<uint8_t> small = ValueRecord(16);
+  blank_->GetTemplateValue(1300, "HISTORY", nullptr, small.data());
+  EXPECT_EQ(Written(small).data, Bytes(rendered.substr(0, 16))) << "cut to the room";
 }
 
 TEST_F(TemplateFields, WithoutAValueRecordOnlyTheTextIsMade) {

@@ -137,7 +137,7 @@ TEST_F(IncomingTexts, PlaceholdersGiveTheirTextAndValue) {
       // The base placeholders answer for the incoming blank's template.
       {"NORDER", nullptr, "1234", Int(1234)},
       {"PaymType", nullptr, W("Входящий"), Text(W("Входящий"))},
-      {"HISTORY", nullptr, "", std::nullopt},
+      {"HISTORY", nullptr, "", Text("")},
       {"UNKNOWN", nullptr, "", std::nullopt},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,95 @@
+// A host may send messages from inside a request, message 1 among them, even
+// for the very object the module is working on. The object leaves the
+// registry at once and is destroyed only when the module is done with it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "harness.h"
+
+namespace pt::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Reentrance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("pt_reentrance_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+    setenv("PT_HOST_EXE", (dir_ / "host").c_str(), 1);
+    ASSERT_EQ(host_.Initialize(), 1);
+  }
+  void TearDown() override {
+    host_.Finalize();
+    unsetenv("PT_HOST_EXE");
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+  Harness host_;
+};
+
+TEST_F(Reentrance, HostFreesTheBlankInsideItsOwnCommand) {
+  uint32_t blank = host_.CreateBlank(100, 0);
+  ASSERT_NE(blank, 0u);
+  bool freed = false;
+  // Postponing asks the host to put the order back into its queue; the host
+  // frees the blank there and then, and the module still finishes the command.
+  host_.On(PT_REQ_BLANK_POSTPONE, [&](uint32_t, uint8_t*) {
+    freed = host_.FreeObject(blank);
+    return true;
+  });
+  RecordBuilder r(13);
+  int32_t rc = -1;
+  EXPECT_EQ(host_.Send(blank, PT_MSG_BLANK_POSTPONE, r, &rc), 1);
+  EXPECT_EQ(rc, PT_RC_OK);
+  EXPECT_TRUE(freed);
+  EXPECT_EQ(r.GetI32(9), 1) << "the host took it back";
+  EXPECT_FALSE(host_.FreeObject(blank)) << "already gone from the registry";
+  RecordBuilder again(13);
+  EXPECT_EQ(host_.Send(blank, PT_MSG_BLANK_GET_STATE_CODE, again, &rc), 0);
+  EXPECT_EQ(rc, PT_RC_NO_OBJECT);
+}
+
+TEST_F(Reentrance, HostFreesTheCallTheBlankAsksAbout) {
+  uint32_t blank = host_.CreateBlank(100, 0);
+  constexpr uint32_t kCall = 501;
+  host_.On(PT_REQ_CALL_GET_INFO, [&](uint32_t handle, uint8_t*) {
+    host_.FreeObject(handle);  // the call object the module is asking about
+    return false;
+  });
+  host_.On(PT_REQ_CALL_GET_PARTY, [](uint32_t, uint8_t* r) {
+    r[9] = 'B';
+    return true;
+  });
+  RecordBuilder attach(13);
+  attach.I32(9, static_cast<int32_t>(kCall));
+  int32_t rc = -1;
+  EXPECT_EQ(host_.Send(blank, PT_MSG_BLANK_ATTACH_CALL, attach, &rc), 1);
+  EXPECT_EQ(rc, PT_RC_OK);
+}
+
+TEST_F(Reentrance, HostCreatesAndFreesBlanksInsideARequest) {
+  uint32_t blank = host_.CreateBlank(100, 0);
+  uint32_t inner = 0;
+  host_.On(PT_REQ_BLANK_GET_ORDER_NUMBER, [&](uint32_t, uint8_t* r) {
+    inner = host_.CreateBlank(101, 0);
+    host_.FreeObject(inner);
+    WriteI32(r + 9, 55);
+    return true;
+  });
+  RecordBuilder save(4096);
+  save.I32(9, 4096 - 13);
+  int32_t rc = -1;
+  EXPECT_EQ(host_.Send(blank, PT_MSG_BLANK_SAVE, save, &rc), 1);
+  EXPECT_EQ(rc, PT_RC_OK);
+  EXPECT_NE(inner, 0u);
+  std::string state(reinterpret_cast<const char*>(save.data() + 13),
+                    static_cast<size_t>(save.GetI32(9)));
+  EXPECT_NE(state.find("1=55\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pt::host
