@@ -3,6 +3,10 @@
 // costs at 10.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 #include "registry/object_manager.h"
 
 namespace pt {
@@ -26,6 +30,25 @@ void BM_RegistryLookup(benchmark::State& state) {
   ObjectManager = nullptr;
 }
 BENCHMARK(BM_RegistryLookup)->Arg(10)->Arg(1000)->Arg(100000);
+
+// The same with the keys asked in a shuffled order (no help from locality).
+void BM_RegistryLookupShuffled(benchmark::State& state) {
+  tObjectManager registry;
+  ObjectManager = &registry;
+  const int n = static_cast<int>(state.range(0));
+  Fill(registry, n);
+  std::vector<uint32_t> keys(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) keys[static_cast<size_t>(i)] = static_cast<uint32_t>(i + 1);
+  std::shuffle(keys.begin(), keys.end(), std::mt19937(7));
+  size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(registry.FindItem(keys[next]));
+    next = next + 1 == keys.size() ? 0 : next + 1;
+  }
+  registry.Clear();
+  ObjectManager = nullptr;
+}
+BENCHMARK(BM_RegistryLookupShuffled)->Arg(10)->Arg(1000)->Arg(100000);
 
 void BM_RegistryCreateFree(benchmark::State& state) {
   tObjectManager registry;

@@ -20,7 +20,7 @@ void tObjectManager::Clear() {
   // removal finds nothing and nothing is freed twice.
   while (!items_.empty()) {
     tObjectManagerItem item = std::move(items_.front());
-    index_.erase(item.Key);
+    index_.Erase(item.Key);
     blankKeys_.erase(item.Obj.get());
     items_.pop_front();
     try {
@@ -32,28 +32,28 @@ void tObjectManager::Clear() {
 
 tObjectManagerItem* tObjectManager::FindItem(uint32_t key) {
   if (key == 0) return nullptr;
-  auto it = index_.find(key);
-  return it == index_.end() ? nullptr : &*it->second;
+  const List::iterator* it = index_.Find(key);
+  return it == nullptr ? nullptr : &**it;
 }
 
 ObjectRef tObjectManager::ObjectByKey(uint32_t key) const {
   if (key == 0) return nullptr;
-  auto it = index_.find(key);
-  return it == index_.end() ? nullptr : it->second->Obj;
+  const List::iterator* it = index_.Find(key);
+  return it == nullptr ? nullptr : (*it)->Obj;
 }
 
 std::shared_ptr<tRMTBlank> tObjectManager::BlankByKey(uint32_t key) const {
   if (key == 0) return nullptr;
-  auto it = index_.find(key);
-  if (it == index_.end() || it->second->Kind != ekBlank) return nullptr;
-  return std::static_pointer_cast<tRMTBlank>(it->second->Obj);
+  const List::iterator* it = index_.Find(key);
+  if (it == nullptr || (*it)->Kind != ekBlank) return nullptr;
+  return std::static_pointer_cast<tRMTBlank>((*it)->Obj);
 }
 
 tObjectManager::List::iterator tObjectManager::Append(ObjectKind kind, uint32_t key,
                                                       ObjectRef obj) {
   items_.push_back({kind, key, std::move(obj)});
   auto it = std::prev(items_.end());
-  index_[key] = it;
+  index_.Insert(key, it);
   return it;
 }
 
@@ -86,7 +86,7 @@ uint32_t tObjectManager::NextBlankKey() {
   // Blank keys carry the high bit so they never meet a host handle.
   do {
     lastBlankKey_ = lastBlankKey_ == 0xFFFFFFFFu ? 0x80000001u : lastBlankKey_ + 1;
-  } while (index_.count(lastBlankKey_) != 0);
+  } while (index_.Find(lastBlankKey_) != nullptr);
   return lastBlankKey_;
 }
 
@@ -115,22 +115,24 @@ uint32_t tObjectManager::BlankKey(const tRMTBlank* blank) const {
 
 bool tObjectManager::RemoveItem(uint32_t key) {
   if (key == 0) return false;
-  auto it = index_.find(key);
-  if (it == index_.end()) return false;
-  blankKeys_.erase(it->second->Obj.get());
-  items_.erase(it->second);
-  index_.erase(it);
+  const List::iterator* found = index_.Find(key);
+  if (found == nullptr) return false;
+  List::iterator it = *found;
+  index_.Erase(key);
+  blankKeys_.erase(it->Obj.get());
+  items_.erase(it);
   return true;
 }
 
 bool tObjectManager::FreeObject(uint32_t key) {
   if (key == 0) return false;
-  auto it = index_.find(key);
-  if (it == index_.end()) return false;
-  ObjectRef obj = std::move(it->second->Obj);
+  const List::iterator* found = index_.Find(key);
+  if (found == nullptr) return false;
+  List::iterator it = *found;
+  index_.Erase(key);
+  ObjectRef obj = std::move(it->Obj);
   blankKeys_.erase(obj.get());
-  items_.erase(it->second);
-  index_.erase(it);
+  items_.erase(it);
   try {
     obj.reset();
   } catch (...) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "registry/handle_index.h"
 #include "registry/internal_class.h"
 
 namespace pt {
@@ -64,7 +65,7 @@ class tObjectManager {
   // which case it goes when that work ends. False when not found.
   bool FreeObject(uint32_t key);
 
-  size_t Count() const { return index_.size(); }
+  size_t Count() const { return index_.Count(); }
   // Frees every entry, first added first; objects freed meanwhile may still use
   // the registry (and may add entries, which are freed too).
   void Clear();
@@ -76,7 +77,7 @@ class tObjectManager {
   uint32_t NextBlankKey();
 
   List items_;
-  std::unordered_map<uint32_t, List::iterator> index_;
+  HandleIndex<List::iterator> index_;
   std::unordered_map<const tInternalClass*, uint32_t> blankKeys_;
   uint32_t lastBlankKey_ = 0x80000000u;
 };

@@ -1,0 +1,93 @@
+// HandleIndex: the registry's lookup table from a 32-bit key to its entry. An
+// open-addressing table with linear probing; the slot of a key keeps nearby
+// keys (consecutive handles) in nearby slots, so lookups stay cheap however
+// many objects are registered. Removal shifts the following slots back, so
+// no deleted markers pile up.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace pt {
+
+template <class Value>
+class HandleIndex {
+ public:
+  HandleIndex() : slots_(kInitialSlots) {}
+
+  // The value stored for `key`, or nullptr (valid until the table changes).
+  // The key 0 is never stored.
+  const Value* Find(uint32_t key) const {
+    if (key == 0) return nullptr;
+    for (size_t i = SlotOf(key);; i = (i + 1) & Mask()) {
+      const Slot& s = slots_[i];
+      if (s.key == key) return &s.value;
+      if (s.key == 0) return nullptr;
+    }
+  }
+
+  // Stores `value` for a key that is not in the table yet.
+  void Insert(uint32_t key, Value value) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    Place(key, value);
+    ++count_;
+  }
+
+  // Removes the key; false when it was not there.
+  bool Erase(uint32_t key) {
+    if (key == 0) return false;
+    size_t i = SlotOf(key);
+    while (slots_[i].key != key) {
+      if (slots_[i].key == 0) return false;
+      i = (i + 1) & Mask();
+    }
+    // Move back every following slot that may sit in the hole's place.
+    for (size_t j = (i + 1) & Mask(); slots_[j].key != 0; j = (j + 1) & Mask()) {
+      size_t home = SlotOf(slots_[j].key);
+      bool movable = i <= j ? (home <= i || home > j) : (home <= i && home > j);
+      if (movable) {
+        slots_[i] = slots_[j];
+        i = j;
+      }
+    }
+    slots_[i] = Slot{};
+    --count_;
+    return true;
+  }
+
+  size_t Count() const { return count_; }
+  void Clear() {
+    slots_.assign(kInitialSlots, Slot{});
+    count_ = 0;
+  }
+
+ private:
+  struct Slot {
+    uint32_t key = 0;
+    Value value{};
+  };
+  static constexpr size_t kInitialSlots = 16;
+
+  size_t Mask() const { return slots_.size() - 1; }
+  // Folding the high bits in spreads handles that differ only there (such as
+  // multiples of a page size) while consecutive keys stay consecutive.
+  size_t SlotOf(uint32_t key) const { return (key ^ (key >> 12) ^ (key >> 24)) & Mask(); }
+  void Place(uint32_t key, Value value) {
+    size_t i = SlotOf(key);
+    while (slots_[i].key != 0) i = (i + 1) & Mask();
+    slots_[i] = Slot{key, value};
+  }
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& s : old) {
+      if (s.key != 0) Place(s.key, s.value);
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+};
+
+}  // namespace pt
