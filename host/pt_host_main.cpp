@@ -2,6 +2,7 @@
 //   pt-host demo                       a whole incoming order against a fresh sample database
 //   pt-host run SCENARIO.json --db FILE  the steps of a scenario file against a database
 //   pt-host db init FILE               a new exchange database with the sample exchange
+//   pt-host demo scenario              prints the demo's scenario, a start for scenarios of one's own
 // Options: --module PATH (the module library), --quiet (no narration), --keep (demo: keep its
 // folder).
 #include <unistd.h>
@@ -39,7 +40,8 @@ void Usage() {
   std::fprintf(stderr,
                "usage: pt-host demo [--module PATH] [--keep]\n"
                "       pt-host run SCENARIO.json --db FILE [--module PATH] [--quiet]\n"
-               "       pt-host db init FILE\n");
+               "       pt-host db init FILE\n"
+               "       pt-host demo scenario\n");
 }
 
 int DbInit(const std::string& path) {
@@ -155,6 +157,10 @@ int main(int argc, char** argv) {
   const std::string command = o.args.empty() ? "" : o.args[0];
   try {
     if (command == "demo" && o.args.size() == 1) return Demo(o);
+    if (command == "demo" && o.args.size() == 2 && o.args[1] == "scenario") {
+      std::printf("%.*s\n", static_cast<int>(kDemoScenario.size()), kDemoScenario.data());
+      return 0;
+    }
     if (command == "run") return Run(o);
     if (command == "db" && o.args.size() == 3 && o.args[1] == "init") return DbInit(o.args[2]);
     Usage();

@@ -116,6 +116,38 @@ TEST_F(Boundary, FinalizeFreesAndCountsLeftovers) {
       << LogText();
 }
 
+TEST_F(Boundary, ObjectsFreedAtStopCannotReachTheHost) {
+  Harness host;
+  ASSERT_EQ(host.Initialize(), 1);
+  host.On(PT_REQ_CALL_GET_PARTY, [](uint32_t, uint8_t* r) {
+    r[9] = 'A';
+    return true;
+  });
+  // Attaching party A makes the blank select the call in its session, so the
+  // module now keeps an object for session 7.
+  uint32_t blank = host.CreateBlank(10, 7);
+  RecordBuilder attach(13);
+  attach.I32(9, 501);
+  ASSERT_EQ(host.Send(blank, PT_MSG_BLANK_ATTACH_CALL, attach), 1);
+  ASSERT_FALSE(host.RequestsWith(PT_REQ_SESSION_SELECT_CALL).empty());
+  // Freed while running, a session tells the host; freed at stop, it cannot.
+  uint32_t other = host.CreateBlank(11, 8);
+  host.On(PT_REQ_CALL_GET_PARTY, [](uint32_t, uint8_t* r) {
+    r[9] = 'A';
+    return true;
+  });
+  RecordBuilder attachOther(13);
+  attachOther.I32(9, 502);
+  ASSERT_EQ(host.Send(other, PT_MSG_BLANK_ATTACH_CALL, attachOther), 1);
+  EXPECT_TRUE(host.FreeObject(8));
+  ASSERT_EQ(host.RequestsWith(PT_REQ_SESSION_RELEASE).size(), 1u);
+  EXPECT_EQ(host.RequestsWith(PT_REQ_SESSION_RELEASE)[0]->handle, 8u);
+  host.ClearRequests();
+  EXPECT_EQ(host.Finalize(), 1);
+  EXPECT_TRUE(host.requests.empty()) << "the callback is gone before the objects are freed";
+  EXPECT_NE(LogText().find(Utf8ToCp1251("Зависших объектов: ")), std::string::npos);
+}
+
 TEST_F(Boundary, RestartAfterFinalize) {
   Harness host;
   ASSERT_EQ(host.Initialize(), 1);
