@@ -164,4 +164,31 @@ void BM_OrdersSoak(benchmark::State& state) {
 }
 BENCHMARK(BM_OrdersSoak)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The module alone, without the database: orders created, postponed, saved and freed by a host
+// that answers nothing. Its resident size is the module's own (plus the harness).
+void BM_ModuleSoak(benchmark::State& state) {
+  const int64_t count = state.range(0);
+  for (auto _ : state) {
+    pt::host::Harness host;
+    host.Initialize();
+    long rssAt1000 = 0;
+    for (int64_t i = 1; i <= count; ++i) {
+      const uint32_t blank = host.CreateBlank(static_cast<uint32_t>(100 + i), 7,
+                                              static_cast<int32_t>(i), 0);
+      pt::host::RecordBuilder postpone(13);
+      host.Send(blank, PT_MSG_BLANK_POSTPONE, postpone);
+      pt::host::RecordBuilder save(4096);
+      save.I32(9, 4096 - 13);
+      host.Send(blank, PT_MSG_BLANK_SAVE, save);
+      host.FreeObject(blank);
+      host.ClearRequests();
+      if (i == 1000) rssAt1000 = ResidentKb();
+    }
+    state.counters["rss_kb_at_1000"] = static_cast<double>(rssAt1000);
+    state.counters["rss_kb_at_end"] = static_cast<double>(ResidentKb());
+    host.Finalize();
+  }
+}
+BENCHMARK(BM_ModuleSoak)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
+
 }  // namespace
