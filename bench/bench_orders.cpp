@@ -173,8 +173,8 @@ void BM_ModuleSoak(benchmark::State& state) {
     host.Initialize();
     long rssAt1000 = 0;
     for (int64_t i = 1; i <= count; ++i) {
-      const uint32_t blank = host.CreateBlank(static_cast<uint32_t>(100 + i), 7,
-                                              static_cast<int32_t>(i), 0);
+      const uint32_t blank =
+          host.CreateBlank(static_cast<uint32_t>(100 + i), 7, static_cast<int32_t>(i), 0);
       pt::host::RecordBuilder postpone(13);
       host.Send(blank, PT_MSG_BLANK_POSTPONE, postpone);
       pt::host::RecordBuilder save(4096);

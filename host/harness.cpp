@@ -65,7 +65,8 @@ ModuleLibrary::~ModuleLibrary() {
 }
 
 RecordBuilder::RecordBuilder(size_t size, int32_t declaredSize) : bytes_(size, 0) {
-  if (size >= 4) WriteI32(bytes_.data(), declaredSize >= 0 ? declaredSize : static_cast<int32_t>(size));
+  if (size >= 4)
+    WriteI32(bytes_.data(), declaredSize >= 0 ? declaredSize : static_cast<int32_t>(size));
 }
 
 RecordBuilder& RecordBuilder::I32(size_t offset, int32_t v) {
@@ -91,8 +92,12 @@ RecordBuilder& RecordBuilder::Text(size_t offset, std::string_view text) {
   bytes_.at(offset + text.size()) = 0;
   return *this;
 }
-int32_t RecordBuilder::GetI32(size_t offset) const { return ReadI32(&bytes_.at(offset + 3) - 3); }
-double RecordBuilder::GetF64(size_t offset) const { return ReadF64(&bytes_.at(offset + 7) - 7); }
+int32_t RecordBuilder::GetI32(size_t offset) const {
+  return ReadI32(&bytes_.at(offset + 3) - 3);
+}
+double RecordBuilder::GetF64(size_t offset) const {
+  return ReadF64(&bytes_.at(offset + 7) - 7);
+}
 std::string RecordBuilder::GetText(size_t offset, size_t maxLength) const {
   std::string s;
   for (size_t i = offset; i < bytes_.size() && i < offset + maxLength && bytes_[i] != 0; ++i) {

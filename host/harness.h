@@ -101,8 +101,8 @@ class Harness {
   }
 
   // Creates a blank with message 2; returns its handle (0 on failure).
-  uint32_t CreateBlank(uint32_t hostHandle, uint32_t session, int32_t keyLo = 1,
-                       int32_t keyHi = 0, std::string_view state = {}, int32_t* rc = nullptr);
+  uint32_t CreateBlank(uint32_t hostHandle, uint32_t session, int32_t keyLo = 1, int32_t keyHi = 0,
+                       std::string_view state = {}, int32_t* rc = nullptr);
   bool FreeObject(uint32_t handle, int32_t* rc = nullptr);
 
   // Handlers per request code; an unhandled request answers `defaultAnswer`.

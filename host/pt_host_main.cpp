@@ -2,7 +2,8 @@
 //   pt-host demo                       a whole incoming order against a fresh sample database
 //   pt-host run SCENARIO.json --db FILE  the steps of a scenario file against a database
 //   pt-host db init FILE               a new exchange database with the sample exchange
-//   pt-host demo scenario              prints the demo's scenario, a start for scenarios of one's own
+//   pt-host demo scenario              prints the demo's scenario, a start for scenarios of one's
+//   own
 // Options: --module PATH (the module library), --quiet (no narration), --keep (demo: keep its
 // folder).
 #include <unistd.h>

@@ -59,15 +59,13 @@ extern "C" {
 
 /* The host callback: a request about the object `handle` (0 for module-level
    requests and queries). Returns a Boolean in its low byte. */
-typedef int32_t(PT_CALL* PT_HostCallback)(int32_t blankTypeId, uint32_t handle,
-                                          int32_t requestCode, void* record,
-                                          int32_t* resultCode);
+typedef int32_t(PT_CALL* PT_HostCallback)(int32_t blankTypeId, uint32_t handle, int32_t requestCode,
+                                          void* record, int32_t* resultCode);
 
 /* Starts the module: opens its log, creates its registry and form, keeps the
    callback. Writes the blank type number and a pointer to its Windows-1251 name
    (valid while the library is loaded; never freed by the host). */
-PT_EXPORT int32_t PT_CALL PT_Initialize(uintptr_t appHandle, int32_t* typeId,
-                                        const char** typeName,
+PT_EXPORT int32_t PT_CALL PT_Initialize(uintptr_t appHandle, int32_t* typeId, const char** typeName,
                                         PT_HostCallback hostCallback, int32_t* resultCode);
 /* Stops the module: drops the callback, frees the form and every object still
    registered, closes the log. */
@@ -137,49 +135,49 @@ enum {
 
 /* ---- Blank commands (handle: the blank handle from PT_MSG_CREATE_BLANK) ---- */
 enum {
-  PT_MSG_BLANK_SAVE = 0x30001,               /* min 14 */
-  PT_MSG_BLANK_GET_FIELD = 0x30002,          /* min 21 */
-  PT_MSG_BLANK_SET_FIELD = 0x30003,          /* min 21 */
-  PT_MSG_BLANK_CAN_CLOSE = 0x3000F,          /* min 13 */
-  PT_MSG_BLANK_CAN_CHANGE_CALL = 0x30010,    /* min 13 */
-  PT_MSG_BLANK_HAS_CALL = 0x30011,           /* min 13 */
-  PT_MSG_BLANK_TRANSLATE_NUMBER = 0x30012,   /* min 204 */
-  PT_MSG_BLANK_UPDATE_FORM_STATE = 0x30014,  /* no record */
-  PT_MSG_BLANK_REFRESH_FORM = 0x30015,       /* no record */
-  PT_MSG_BLANK_TIMER = 0x30016,              /* no record */
-  PT_MSG_BLANK_EVENT17 = 0x30017,            /* min 13 */
-  PT_MSG_BLANK_ATTACH_CALL = 0x30018,        /* min 13 */
-  PT_MSG_BLANK_DETACH_CALL = 0x30019,        /* min 13 */
-  PT_MSG_BLANK_CALL_EVENT = 0x3001A,         /* min 17 */
-  PT_MSG_BLANK_CALL_INFO = 0x3001B,          /* min 13 */
-  PT_MSG_BLANK_CALL_STATE = 0x3001C,         /* min 13 */
-  PT_MSG_BLANK_CALL_KIND = 0x3001D,          /* min 13 */
-  PT_MSG_BLANK_CAN_CONNECT_CALL = 0x3001E,   /* min 13 */
-  PT_MSG_BLANK_GET_DIAL_LIST = 0x3001F,      /* min 4425 */
-  PT_MSG_BLANK_CAN_PROCEED = 0x30020,        /* min 13 */
-  PT_MSG_BLANK_DIAL_START = 0x30021,         /* no record */
-  PT_MSG_BLANK_CHECK_TALK_LIMIT = 0x30022,   /* min 13 */
-  PT_MSG_BLANK_DIAL_END = 0x30023,           /* no record */
-  PT_MSG_BLANK_CAN_START_TALK = 0x30024,     /* min 13 */
-  PT_MSG_BLANK_TALK_START = 0x30025,         /* no record */
-  PT_MSG_BLANK_TALK_CONTINUE = 0x30026,      /* min 13 */
-  PT_MSG_BLANK_TALK_END = 0x30027,           /* min 14 */
-  PT_MSG_BLANK_SHOW = 0x30028,               /* min 13 */
-  PT_MSG_BLANK_RELEASE_FORM = 0x30029,       /* no record */
-  PT_MSG_BLANK_GET_CAPTION = 0x3002A,        /* min 114 */
-  PT_MSG_BLANK_GET_PARTY_INFO = 0x3002B,     /* min 119 */
-  PT_MSG_BLANK_EVENT2C = 0x3002C,            /* no record */
-  PT_MSG_BLANK_CALL_EVENT2D = 0x3002D,       /* min 13 */
-  PT_MSG_BLANK_GET_EXTRA_VALUE = 0x3002E,    /* min 13 */
-  PT_MSG_BLANK_CAN_ARCHIVATE = 0x30033,      /* min 13 */
-  PT_MSG_BLANK_CAN_ANNULATE = 0x30034,       /* min 13 */
-  PT_MSG_BLANK_CAN_POSTPONE = 0x30035,       /* min 13 */
-  PT_MSG_BLANK_ARCHIVATE = 0x3003D,          /* min 13 */
-  PT_MSG_BLANK_ANNULATE = 0x3003E,           /* min 13 */
-  PT_MSG_BLANK_POSTPONE = 0x3003F,           /* min 13 */
-  PT_MSG_BLANK_VALUES = 0x30040,             /* min 22, and 18 + 4 * count */
-  PT_MSG_BLANK_GET_STATE_CODE = 0x30041,     /* min 13 */
-  PT_MSG_BLANK_CAN_ACCEPT_CALL = 0x30042     /* min 13 */
+  PT_MSG_BLANK_SAVE = 0x30001,              /* min 14 */
+  PT_MSG_BLANK_GET_FIELD = 0x30002,         /* min 21 */
+  PT_MSG_BLANK_SET_FIELD = 0x30003,         /* min 21 */
+  PT_MSG_BLANK_CAN_CLOSE = 0x3000F,         /* min 13 */
+  PT_MSG_BLANK_CAN_CHANGE_CALL = 0x30010,   /* min 13 */
+  PT_MSG_BLANK_HAS_CALL = 0x30011,          /* min 13 */
+  PT_MSG_BLANK_TRANSLATE_NUMBER = 0x30012,  /* min 204 */
+  PT_MSG_BLANK_UPDATE_FORM_STATE = 0x30014, /* no record */
+  PT_MSG_BLANK_REFRESH_FORM = 0x30015,      /* no record */
+  PT_MSG_BLANK_TIMER = 0x30016,             /* no record */
+  PT_MSG_BLANK_EVENT17 = 0x30017,           /* min 13 */
+  PT_MSG_BLANK_ATTACH_CALL = 0x30018,       /* min 13 */
+  PT_MSG_BLANK_DETACH_CALL = 0x30019,       /* min 13 */
+  PT_MSG_BLANK_CALL_EVENT = 0x3001A,        /* min 17 */
+  PT_MSG_BLANK_CALL_INFO = 0x3001B,         /* min 13 */
+  PT_MSG_BLANK_CALL_STATE = 0x3001C,        /* min 13 */
+  PT_MSG_BLANK_CALL_KIND = 0x3001D,         /* min 13 */
+  PT_MSG_BLANK_CAN_CONNECT_CALL = 0x3001E,  /* min 13 */
+  PT_MSG_BLANK_GET_DIAL_LIST = 0x3001F,     /* min 4425 */
+  PT_MSG_BLANK_CAN_PROCEED = 0x30020,       /* min 13 */
+  PT_MSG_BLANK_DIAL_START = 0x30021,        /* no record */
+  PT_MSG_BLANK_CHECK_TALK_LIMIT = 0x30022,  /* min 13 */
+  PT_MSG_BLANK_DIAL_END = 0x30023,          /* no record */
+  PT_MSG_BLANK_CAN_START_TALK = 0x30024,    /* min 13 */
+  PT_MSG_BLANK_TALK_START = 0x30025,        /* no record */
+  PT_MSG_BLANK_TALK_CONTINUE = 0x30026,     /* min 13 */
+  PT_MSG_BLANK_TALK_END = 0x30027,          /* min 14 */
+  PT_MSG_BLANK_SHOW = 0x30028,              /* min 13 */
+  PT_MSG_BLANK_RELEASE_FORM = 0x30029,      /* no record */
+  PT_MSG_BLANK_GET_CAPTION = 0x3002A,       /* min 114 */
+  PT_MSG_BLANK_GET_PARTY_INFO = 0x3002B,    /* min 119 */
+  PT_MSG_BLANK_EVENT2C = 0x3002C,           /* no record */
+  PT_MSG_BLANK_CALL_EVENT2D = 0x3002D,      /* min 13 */
+  PT_MSG_BLANK_GET_EXTRA_VALUE = 0x3002E,   /* min 13 */
+  PT_MSG_BLANK_CAN_ARCHIVATE = 0x30033,     /* min 13 */
+  PT_MSG_BLANK_CAN_ANNULATE = 0x30034,      /* min 13 */
+  PT_MSG_BLANK_CAN_POSTPONE = 0x30035,      /* min 13 */
+  PT_MSG_BLANK_ARCHIVATE = 0x3003D,         /* min 13 */
+  PT_MSG_BLANK_ANNULATE = 0x3003E,          /* min 13 */
+  PT_MSG_BLANK_POSTPONE = 0x3003F,          /* min 13 */
+  PT_MSG_BLANK_VALUES = 0x30040,            /* min 22, and 18 + 4 * count */
+  PT_MSG_BLANK_GET_STATE_CODE = 0x30041,    /* min 13 */
+  PT_MSG_BLANK_CAN_ACCEPT_CALL = 0x30042    /* min 13 */
 };
 
 /* Field types of PT_MSG_BLANK_GET_FIELD / PT_MSG_BLANK_SET_FIELD
@@ -206,15 +204,15 @@ enum {
 
 /* ---- Host requests: module level (handle 0 unless said) ---- */
 enum {
-  PT_REQ_KEY = 1,                 /* size 16 */
-  PT_REQ_IS_HOST_BUSY = 2,        /* size 13 */
-  PT_REQ_GET_SESSION = 3,         /* size 13 */
-  PT_REQ_GET_PARAM = 5,           /* size 21 (number) or 32790 (text) */
-  PT_REQ_FORM_SHOWN = 6,          /* no record */
-  PT_REQ_FORM_HIDDEN = 7,         /* no record */
-  PT_REQ_PRINT_BLANK = 8,         /* size 17; handle: the blank's host handle */
-  PT_REQ_PRINT_BLANK_WITH = 11,   /* size 17 */
-  PT_REQ_QUERY = 0x50001,         /* size QSize + 14 */
+  PT_REQ_KEY = 1,                        /* size 16 */
+  PT_REQ_IS_HOST_BUSY = 2,               /* size 13 */
+  PT_REQ_GET_SESSION = 3,                /* size 13 */
+  PT_REQ_GET_PARAM = 5,                  /* size 21 (number) or 32790 (text) */
+  PT_REQ_FORM_SHOWN = 6,                 /* no record */
+  PT_REQ_FORM_HIDDEN = 7,                /* no record */
+  PT_REQ_PRINT_BLANK = 8,                /* size 17; handle: the blank's host handle */
+  PT_REQ_PRINT_BLANK_WITH = 11,          /* size 17 */
+  PT_REQ_QUERY = 0x50001,                /* size QSize + 14 */
   PT_REQ_GET_TARIFF_ERROR_TEXT = 0x50002 /* size 1046 */
 };
 enum {
@@ -241,14 +239,14 @@ enum {
 /* ---- Host requests: session (handle: the session's host handle) ---- */
 enum {
   PT_REQ_SESSION_RELEASE = 0x10001,
-  PT_REQ_SESSION_GET_CALL = 0x10005,         /* size 13 */
-  PT_REQ_SESSION_SELECT_CALL = 0x10006,      /* size 13 */
+  PT_REQ_SESSION_GET_CALL = 0x10005,    /* size 13 */
+  PT_REQ_SESSION_SELECT_CALL = 0x10006, /* size 13 */
   PT_REQ_SESSION_LOCK = 0x10007,
   PT_REQ_SESSION_UNLOCK = 0x10008,
   PT_REQ_SESSION_TO_OPEN_QUEUE = 0x1000B,
-  PT_REQ_SESSION_ATTACH_CALL = 0x1000C,      /* size 14 */
+  PT_REQ_SESSION_ATTACH_CALL = 0x1000C, /* size 14 */
   PT_REQ_SESSION_CONN_DONE = 0x1000F,
-  PT_REQ_SESSION_GET_CURRENT_CALL = 0x1001F  /* size 13 */
+  PT_REQ_SESSION_GET_CURRENT_CALL = 0x1001F /* size 13 */
 };
 
 /* ---- Host requests: call (handle: the call's host handle) ---- */
@@ -258,24 +256,24 @@ enum {
   PT_REQ_CALL_GET_SELECT_FLAG = 0x20005,
   PT_REQ_CALL_GET_PARTY = 0x20006,
   PT_REQ_CALL_GET_LINE_PARAM = 0x2000B,
-  PT_REQ_CALL_GET_TIME = 0x2000C,           /* size 17 */
+  PT_REQ_CALL_GET_TIME = 0x2000C, /* size 17 */
   PT_REQ_CALL_GET_CHANNEL = 0x2000D,
   PT_REQ_CALL_GET_DIALLED_NUMBER = 0x2000E, /* size 146 */
   PT_REQ_CALL_GET_ADDR_ID1 = 0x2000F,
   PT_REQ_CALL_GET_ADDR_ID2 = 0x20010,
   PT_REQ_CALL_SET_PARAM = 0x20014,
-  PT_REQ_CALL_GET_DIAL_ADDRESS = 0x20015,   /* size 411 */
-  PT_REQ_CALL_SET_DIAL_ADDRESS = 0x20016,   /* size 411 */
+  PT_REQ_CALL_GET_DIAL_ADDRESS = 0x20015, /* size 411 */
+  PT_REQ_CALL_SET_DIAL_ADDRESS = 0x20016, /* size 411 */
   PT_REQ_CALL_SET_FLAG_18 = 0x20018,
   PT_REQ_CALL_HAS_LINE_DATA = 0x20019,
   PT_REQ_CALL_SET_FLAG_1D = 0x2001D,
   PT_REQ_CALL_RELEASE = 0x2001E,
   PT_REQ_CALL_RESET = 0x2001F,
-  PT_REQ_CALL_GET_ROUTE_TEXT = 0x20022,     /* size 146 */
+  PT_REQ_CALL_GET_ROUTE_TEXT = 0x20022, /* size 146 */
   PT_REQ_CALL_GET_CATEGORY = 0x20023,
-  PT_REQ_CALL_GET_ANI = 0x20024,            /* size 146 */
-  PT_REQ_CALL_GET_CHARGE_INFO = 0x20025,    /* size 33 */
-  PT_REQ_CALL_GET_INFO = 0x20026            /* size 14, 32782 bytes in all */
+  PT_REQ_CALL_GET_ANI = 0x20024,         /* size 146 */
+  PT_REQ_CALL_GET_CHARGE_INFO = 0x20025, /* size 33 */
+  PT_REQ_CALL_GET_INFO = 0x20026         /* size 14, 32782 bytes in all */
 };
 enum {
   PT_SIZE_REQ_CALL_TEXT = 146,
@@ -291,11 +289,11 @@ enum {
 /* ---- Host requests: blank (handle: the blank's host handle) ---- */
 enum {
   PT_REQ_BLANK_GET_ORDER_NUMBER = 0x30001,
-  PT_REQ_BLANK_GET_ORDER_TIME = 0x30002,  /* size 17 */
+  PT_REQ_BLANK_GET_ORDER_TIME = 0x30002, /* size 17 */
   PT_REQ_BLANK_STORE = 0x30003,
-  PT_REQ_BLANK_GET_STATE = 0x30004,       /* size 8206 */
-  PT_REQ_BLANK_SHOW_MESSAGE = 0x3000A,    /* size 274 */
-  PT_REQ_BLANK_GET_CALL = 0x3000E,        /* size 14 */
+  PT_REQ_BLANK_GET_STATE = 0x30004,    /* size 8206 */
+  PT_REQ_BLANK_SHOW_MESSAGE = 0x3000A, /* size 274 */
+  PT_REQ_BLANK_GET_CALL = 0x3000E,     /* size 14 */
   PT_REQ_BLANK_GET_CONNECTION = 0x3000F,
   PT_REQ_BLANK_ARCHIVATE = 0x30015,
   PT_REQ_BLANK_ANNULATE = 0x30016,
@@ -304,9 +302,9 @@ enum {
   PT_REQ_BLANK_EXECUTE = 0x30019,
   PT_REQ_BLANK_GET_TAR_ERROR = 0x3001A,
   PT_REQ_BLANK_GET_TAR_PARAM = 0x3001B,
-  PT_REQ_BLANK_GET_TAR_CODE = 0x3001C,    /* size 82 */
-  PT_REQ_BLANK_GET_TIME = 0x3001D,        /* size 17 */
-  PT_REQ_BLANK_GET_DB_KEY = 0x3001E       /* size 25 */
+  PT_REQ_BLANK_GET_TAR_CODE = 0x3001C, /* size 82 */
+  PT_REQ_BLANK_GET_TIME = 0x3001D,     /* size 17 */
+  PT_REQ_BLANK_GET_DB_KEY = 0x3001E    /* size 25 */
 };
 enum {
   PT_SIZE_REQ_BLANK_STATE = 8206,

@@ -22,7 +22,9 @@
 namespace pt {
 namespace {
 
-Money Rounded(double money) { return static_cast<Money>(std::llround(money)); }
+Money Rounded(double money) {
+  return static_cast<Money>(std::llround(money));
+}
 
 }  // namespace
 
@@ -41,11 +43,17 @@ bool tIncomingMTF::CanAttachCall(char party) {
          (FTarService == nullptr || FTarService->GetCost() == 0);
 }
 
-bool tIncomingMTF::CanDuplicate() { return !HasConnectionInState(1); }
+bool tIncomingMTF::CanDuplicate() {
+  return !HasConnectionInState(1);
+}
 
-bool tIncomingMTF::CanChangeCall(char) { return FChargedSum == 0 && FTalkDuration <= 0; }
+bool tIncomingMTF::CanChangeCall(char) {
+  return FChargedSum == 0 && FTalkDuration <= 0;
+}
 
-bool tIncomingMTF::HasCall(char party) { return tRMTBlank::HasCall(party); }
+bool tIncomingMTF::HasCall(char party) {
+  return tRMTBlank::HasCall(party);
+}
 
 bool tIncomingMTF::CanExecute() {
   // While the form refreshes itself the answers are the same, but the reason
@@ -213,8 +221,9 @@ bool tIncomingMTF::Execute() {
     return tRMTBlank::Execute();
   }
   if (IsShown()) {
-    ShowHostMessage(GetTarErrorCode() != 0 ? SessionErrorText()
-                                           : std::string(PT_W1251("Недостаточно денег для разговора!")));
+    ShowHostMessage(GetTarErrorCode() != 0
+                        ? SessionErrorText()
+                        : std::string(PT_W1251("Недостаточно денег для разговора!")));
   }
   return false;
 }

@@ -32,7 +32,9 @@ constexpr uint16_t kFirstNote = 1000, kLastNote = 1999;
 // Added to the close code of a service closed because something went wrong.
 constexpr int32_t kAbnormalClose = 501;
 
-int32_t ModeOf(bool flag) { return flag ? 2 : 0; }
+int32_t ModeOf(bool flag) {
+  return flag ? 2 : 0;
+}
 
 // Keeps the items of a comma list that `offered` holds (letter case ignored).
 std::string KeepOffered(std::string_view list, const std::vector<std::string>& offered) {
@@ -43,8 +45,8 @@ std::string KeepOffered(std::string_view list, const std::vector<std::string>& o
   return JoinCommaList(kept);
 }
 
-int32_t ListAvailable(const tServiceList& available, std::vector<std::string>* list,
-                      uint16_t first, uint16_t last) {
+int32_t ListAvailable(const tServiceList& available, std::vector<std::string>* list, uint16_t first,
+                      uint16_t last) {
   if (list == nullptr) return 0;
   list->clear();
   for (const tServiceItem& item : available) {
@@ -284,10 +286,9 @@ void tIncomingMTF::OnCallAttached(const CallRef& call) {
     if (IsShown()) SaveFormInput();
     if (SessionRef session = GetSession()) session->SelectCall(call.get());
     if (call->HasLineData() != 0) {
-      FTarSession->QueryCallingPoint(call->GetChannel(), call->GetAni(), call->GetCallTime(),
-                                     call->GetRouteText(), call->GetCategory(),
-                                     GetHostParamInt(PT_PARAM_CALLING_POINT, 0),
-                                     call->GetLineParam(), 0);
+      FTarSession->QueryCallingPoint(
+          call->GetChannel(), call->GetAni(), call->GetCallTime(), call->GetRouteText(),
+          call->GetCategory(), GetHostParamInt(PT_PARAM_CALLING_POINT, 0), call->GetLineParam(), 0);
     }
     std::string code = FTarSession->GetTarCode();
     if (!code.empty()) {

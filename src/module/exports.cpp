@@ -27,8 +27,8 @@ void StopRegistry() {
   tObjectManager* registry = ObjectManager;
   if (registry == nullptr) return;
   if (registry->Count() > 0) {
-    LogMessage(Format(PT_W1251("Зависших объектов: %d"),
-                      {static_cast<int32_t>(registry->Count())}));
+    LogMessage(
+        Format(PT_W1251("Зависших объектов: %d"), {static_cast<int32_t>(registry->Count())}));
   }
   // Objects freed below still see the registry (their destructors may ask
   // the host, which may send messages); it goes only when it is empty.
@@ -37,7 +37,9 @@ void StopRegistry() {
   delete registry;
 }
 
-std::string ErrorText(const std::exception& e) { return e.what(); }
+std::string ErrorText(const std::exception& e) {
+  return e.what();
+}
 
 }  // namespace
 }  // namespace pt

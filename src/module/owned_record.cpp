@@ -25,7 +25,9 @@ void OwnedRecord::SetF64(size_t offset, double v) {
   if (Fits(offset, 8)) StoreF64(bytes_.data() + offset, v);
 }
 
-uint8_t OwnedRecord::U8(size_t offset) const { return Fits(offset, 1) ? bytes_[offset] : 0; }
+uint8_t OwnedRecord::U8(size_t offset) const {
+  return Fits(offset, 1) ? bytes_[offset] : 0;
+}
 uint16_t OwnedRecord::U16(size_t offset) const {
   return Fits(offset, 2) ? LoadU16(bytes_.data() + offset) : 0;
 }

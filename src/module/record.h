@@ -36,7 +36,9 @@ inline int32_t LoadI32(const void* p) {
   return static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
                               uint32_t{b[3]} << 24);
 }
-inline uint32_t LoadU32(const void* p) { return static_cast<uint32_t>(LoadI32(p)); }
+inline uint32_t LoadU32(const void* p) {
+  return static_cast<uint32_t>(LoadI32(p));
+}
 inline uint16_t LoadU16(const void* p) {
   const auto* b = static_cast<const uint8_t*>(p);
   return static_cast<uint16_t>(b[0] | b[1] << 8);
@@ -59,7 +61,9 @@ inline void StoreI32(void* p, int32_t v) {
   b[2] = static_cast<uint8_t>(u >> 16);
   b[3] = static_cast<uint8_t>(u >> 24);
 }
-inline void StoreU32(void* p, uint32_t v) { StoreI32(p, static_cast<int32_t>(v)); }
+inline void StoreU32(void* p, uint32_t v) {
+  StoreI32(p, static_cast<int32_t>(v));
+}
 inline void StoreU16(void* p, uint16_t v) {
   auto* b = static_cast<uint8_t*>(p);
   b[0] = static_cast<uint8_t>(v);

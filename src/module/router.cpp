@@ -153,7 +153,8 @@ bool TemplateHelpMessage(const Record& r, int32_t* rc) {
     size_t n = std::min(text.size(), static_cast<size_t>(capacity));
     std::memcpy(r.Bytes() + offset, text.data(), n);
     r.Bytes()[offset + n] = 0;
-    if (text.size() < static_cast<size_t>(capacity)) r.SetI32(13, static_cast<int32_t>(text.size()));
+    if (text.size() < static_cast<size_t>(capacity))
+      r.SetI32(13, static_cast<int32_t>(text.size()));
     SetResultCode(rc, RC_OK);
     return true;
   } catch (...) {

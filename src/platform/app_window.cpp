@@ -5,7 +5,11 @@ namespace {
 uintptr_t gApplicationHandle = 0;
 }
 
-uintptr_t GetApplicationHandle() { return gApplicationHandle; }
-void SetApplicationHandle(uintptr_t handle) { gApplicationHandle = handle; }
+uintptr_t GetApplicationHandle() {
+  return gApplicationHandle;
+}
+void SetApplicationHandle(uintptr_t handle) {
+  gApplicationHandle = handle;
+}
 
 }  // namespace pt

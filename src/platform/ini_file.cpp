@@ -51,9 +51,8 @@ void IniFile::Parse(std::string_view text) {
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
       size_t close = line.find(']');
-      section = std::string(TrimBlanks(line.substr(1, close == std::string_view::npos
-                                                             ? std::string_view::npos
-                                                             : close - 1)));
+      section = std::string(TrimBlanks(
+          line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
       sections_.push_back(section);
       continue;
     }

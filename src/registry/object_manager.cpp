@@ -13,7 +13,9 @@ namespace pt {
 
 tObjectManager* ObjectManager = nullptr;
 
-tObjectManager::~tObjectManager() { Clear(); }
+tObjectManager::~tObjectManager() {
+  Clear();
+}
 
 void tObjectManager::Clear() {
   // Each entry leaves the list before its object goes, so the object's own
@@ -76,11 +78,15 @@ ObjectRef tObjectManager::ByHandle(uint32_t handle, ObjectKind kind) {
   return obj;
 }
 
-ObjectRef tObjectManager::CallByHandle(uint32_t handle) { return ByHandle(handle, ekCall); }
+ObjectRef tObjectManager::CallByHandle(uint32_t handle) {
+  return ByHandle(handle, ekCall);
+}
 ObjectRef tObjectManager::ConnectionByHandle(uint32_t handle) {
   return ByHandle(handle, ekConnection);
 }
-ObjectRef tObjectManager::SessionByHandle(uint32_t handle) { return ByHandle(handle, ekSession); }
+ObjectRef tObjectManager::SessionByHandle(uint32_t handle) {
+  return ByHandle(handle, ekSession);
+}
 
 uint32_t tObjectManager::NextBlankKey() {
   // Blank keys carry the high bit so they never meet a host handle.

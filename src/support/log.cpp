@@ -16,15 +16,21 @@ std::string gHostExeName;
 std::string gModuleFileName;
 
 // The log-server library: "LogClient" with the platform's library extension.
-std::string LogClientName() { return PlatformLibraryName("LogClient"); }
+std::string LogClientName() {
+  return PlatformLibraryName("LogClient");
+}
 
 }  // namespace
 
-bool tFileLog::WriteTimed(std::string_view text) { return WriteLine(text, {}, true); }
+bool tFileLog::WriteTimed(std::string_view text) {
+  return WriteLine(text, {}, true);
+}
 bool tFileLog::WriteTimedTo(std::string_view text, std::string_view prefix) {
   return WriteLine(text, prefix, true);
 }
-bool tFileLog::Write(std::string_view text) { return WriteLine(text, {}, false); }
+bool tFileLog::Write(std::string_view text) {
+  return WriteLine(text, {}, false);
+}
 bool tFileLog::WriteTo(std::string_view text, std::string_view prefix) {
   return WriteLine(text, prefix, false);
 }
@@ -86,8 +92,7 @@ bool tUniLog::SendToServer(std::string_view text, std::string_view prefix, bool 
   double time = timed ? Now() : 0.0;
   std::string line(text), pre(prefix);
   FLastAnswer = static_cast<uint8_t>(
-      FSendMessage(time, gHostExeName.c_str(), gModuleFileName.c_str(), pre.c_str(),
-                   line.c_str()) &
+      FSendMessage(time, gHostExeName.c_str(), gModuleFileName.c_str(), pre.c_str(), line.c_str()) &
       0xFF);
   return FLastAnswer != 0;
 }
@@ -160,6 +165,8 @@ bool LogMessage(std::string_view text) {
   }
 }
 
-tUniLog* GetModuleLog() { return gModuleLog; }
+tUniLog* GetModuleLog() {
+  return gModuleLog;
+}
 
 }  // namespace pt

@@ -171,7 +171,8 @@ TEST_F(Boundary, OnlyTheThreeFunctionsAreExported) {
     if (type == "T") functions.insert(name);
   }
   pclose(p);
-  EXPECT_EQ(functions, (std::set<std::string>{"PT_Finalize", "PT_Initialize", "PT_ProcessMessage"}));
+  EXPECT_EQ(functions,
+            (std::set<std::string>{"PT_Finalize", "PT_Initialize", "PT_ProcessMessage"}));
 }
 
 }  // namespace

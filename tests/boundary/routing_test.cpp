@@ -73,10 +73,10 @@ TEST_F(Routing, MinimumSizes) {
   struct Case {
     int32_t code;
     int32_t minimum;
-  } cases[] = {{PT_MSG_CREATE_BLANK, 37},       {PT_MSG_GET_TEMPLATE_VALUE, 66},
-               {PT_MSG_GET_TEMPLATE_IDS, 14},   {PT_MSG_GET_TEMPLATE_HELP, 21},
-               {PT_MSG_GET_TYPE_OPTION, 13},    {PT_MSG_VIEW_BLANK_DATA, 21},
-               {PT_MSG_GET_FORM_ORIGIN, 17},    {PT_MSG_DESCRIBE_BLANK_DATA, 1046}};
+  } cases[] = {{PT_MSG_CREATE_BLANK, 37},     {PT_MSG_GET_TEMPLATE_VALUE, 66},
+               {PT_MSG_GET_TEMPLATE_IDS, 14}, {PT_MSG_GET_TEMPLATE_HELP, 21},
+               {PT_MSG_GET_TYPE_OPTION, 13},  {PT_MSG_VIEW_BLANK_DATA, 21},
+               {PT_MSG_GET_FORM_ORIGIN, 17},  {PT_MSG_DESCRIBE_BLANK_DATA, 1046}};
   for (const Case& c : cases) {
     RecordBuilder small(static_cast<size_t>(c.minimum) - 1);
     EXPECT_EQ(SendChecked(0, c.code, small, PT_RC_BAD_RECORD), 0) << std::hex << c.code;
@@ -137,9 +137,12 @@ TEST_F(Routing, TemplateHelpBounds) {
   struct Case {
     int32_t capacity, offset;
     int32_t rc;
-  } cases[] = {{10, 21, PT_RC_OK},          {11, 21, PT_RC_BAD_RECORD},
-               {10, 22, PT_RC_BAD_RECORD},  {-1, 21, PT_RC_BAD_RECORD},
-               {10, 0, PT_RC_BAD_RECORD},   {10, -21, PT_RC_BAD_RECORD},
+  } cases[] = {{10, 21, PT_RC_OK},
+               {11, 21, PT_RC_BAD_RECORD},
+               {10, 22, PT_RC_BAD_RECORD},
+               {-1, 21, PT_RC_BAD_RECORD},
+               {10, 0, PT_RC_BAD_RECORD},
+               {10, -21, PT_RC_BAD_RECORD},
                {0x7FFFFFFF, 21, PT_RC_BAD_RECORD}};
   for (const Case& c : cases) {
     RecordBuilder r(32);
@@ -168,13 +171,13 @@ TEST_F(Routing, TemplateValueChecks) {
     uint16_t capacity;
     int32_t rc;
   } cases[] = {
-      {0, 20, 66, 10, PT_RC_NO_OBJECT},           // no blank handle
-      {blank, 0, 66, 10, PT_RC_BAD_RECORD},       // no buffer size
-      {blank, 20, 0, 10, PT_RC_BAD_RECORD},       // no buffer offset
-      {blank, 21, 66, 10, PT_RC_BAD_RECORD},      // buffer runs past the record
-      {blank, 20, 66, 18, PT_RC_BAD_RECORD},      // value capacity larger than the buffer
-      {blank, 20, 2, 10, PT_RC_BAD_RECORD},       // buffer inside the header
-      {0x80FFFFFFu, 20, 66, 10, PT_RC_NO_OBJECT}, // not a blank of ours
+      {0, 20, 66, 10, PT_RC_NO_OBJECT},            // no blank handle
+      {blank, 0, 66, 10, PT_RC_BAD_RECORD},        // no buffer size
+      {blank, 20, 0, 10, PT_RC_BAD_RECORD},        // no buffer offset
+      {blank, 21, 66, 10, PT_RC_BAD_RECORD},       // buffer runs past the record
+      {blank, 20, 66, 18, PT_RC_BAD_RECORD},       // value capacity larger than the buffer
+      {blank, 20, 2, 10, PT_RC_BAD_RECORD},        // buffer inside the header
+      {0x80FFFFFFu, 20, 66, 10, PT_RC_NO_OBJECT},  // not a blank of ours
       {blank, 20, 66, 17, PT_RC_OK},
   };
   for (const Case& c : cases) {

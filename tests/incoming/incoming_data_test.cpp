@@ -19,7 +19,9 @@ double At(int y, int mo, int d, int h, int n, int s) {
   return t;
 }
 
-std::string W(std::string_view utf8) { return Utf8ToCp1251(utf8); }
+std::string W(std::string_view utf8) {
+  return Utf8ToCp1251(utf8);
+}
 
 class IncomingData : public ::testing::Test {
  protected:
@@ -126,7 +128,7 @@ TEST_F(IncomingData, LoadFailsOnOrderNumberOrCategory) {
     const char* text;
     int32_t categAfter;
   } cases[] = {
-      {"4=2\r\n5=P\r\n", -1},       // "1" missing: nothing incoming is read
+      {"4=2\r\n5=P\r\n", -1},  // "1" missing: nothing incoming is read
       {"1=x\r\n4=2\r\n5=P\r\n", -1},
       {"1=7\r\n4=\r\n5=P\r\n", -1},  // "4" empty
       {"1=7\r\n4=two\r\n5=P\r\n", -1},
@@ -147,7 +149,8 @@ TEST_F(IncomingData, LoadFailsOnOrderNumberOrCategory) {
 
 TEST_F(IncomingData, MalformedValuesTakeTheirDefaults) {
   auto blank = NewBlank();
-  blank->LoadState("1=1\r\n4=0\r\n20=2005\r\n22=lots\r\n23=1,5\r\n25=1.5E1\r\n99.0=257\r\n30=x\r\n");
+  blank->LoadState(
+      "1=1\r\n4=0\r\n20=2005\r\n22=lots\r\n23=1,5\r\n25=1.5E1\r\n99.0=257\r\n30=x\r\n");
   EXPECT_EQ(blank->FTalkTime, 0);
   EXPECT_EQ(blank->FTalkDuration, 0);
   EXPECT_EQ(blank->FFinalSum, 0);
@@ -172,7 +175,7 @@ TEST_F(IncomingData, OrderedDurationNeverDropsBelowTheTalk) {
     int32_t ordered, talk, set, expected;
   } cases[] = {
       {120, 90, 60, 120}, {-1, 90, 60, 60}, {120, 90, 100, 100}, {120, 90, 0, 0},
-      {120, 90, -1, -1},  {0, 90, 60, 0},  {10, 0, 5, 5},
+      {120, 90, -1, -1},  {0, 90, 60, 0},   {10, 0, 5, 5},
   };
   for (const Case& c : cases) {
     auto blank = NewBlank();

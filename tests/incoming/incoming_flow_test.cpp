@@ -30,7 +30,9 @@ namespace dr = directory_records;
 constexpr uint32_t kBlankHandle = 100, kSession = 7, kCallA = 501, kCallB = 502, kConn = 601;
 constexpr Money kPerSecond = 100;  // 0.01 a second
 
-std::string W(std::string_view utf8) { return Utf8ToCp1251(utf8); }
+std::string W(std::string_view utf8) {
+  return Utf8ToCp1251(utf8);
+}
 
 double At(int h, int n, int s) {
   double t = 0;
@@ -73,8 +75,9 @@ class IncomingFlow : public ::testing::Test {
       return 1;
     });
     host_.AnswerI32(PT_REQ_CALL_HAS_LINE_DATA, 9, 1);
-    for (int32_t code : std::initializer_list<int32_t>{PT_REQ_BLANK_EXECUTE, PT_REQ_BLANK_ARCHIVATE, PT_REQ_BLANK_ANNULATE,
-                         PT_REQ_BLANK_POSTPONE, PT_REQ_SESSION_LOCK, PT_REQ_SESSION_UNLOCK}) {
+    for (int32_t code : std::initializer_list<int32_t>{
+             PT_REQ_BLANK_EXECUTE, PT_REQ_BLANK_ARCHIVATE, PT_REQ_BLANK_ANNULATE,
+             PT_REQ_BLANK_POSTPONE, PT_REQ_SESSION_LOCK, PT_REQ_SESSION_UNLOCK}) {
       host_.AnswerTrue(code);
     }
     // The tariff subsystem.
@@ -89,9 +92,8 @@ class IncomingFlow : public ::testing::Test {
       }
       q.SetI32(ss::service_list::kCount, n);
     });
-    host_.Answer(ss::calling_point::kFunction, [](fake::QueryBytes& q) {
-      q.SetText(ss::calling_point::kTariffCode, "495");
-    });
+    host_.Answer(ss::calling_point::kFunction,
+                 [](fake::QueryBytes& q) { q.SetText(ss::calling_point::kTariffCode, "495"); });
     host_.Answer(dr::settlement::kFunction, [](fake::QueryBytes& q) {
       q.SetI32(dr::settlement::kCount, 1);
       size_t e = dr::settlement::kElements;
@@ -102,9 +104,8 @@ class IncomingFlow : public ::testing::Test {
     host_.Answer(ss::permitted_duration::kFunction, [this](fake::QueryBytes& q) {
       q.SetI32(ss::permitted_duration::kDuration, permitted_);
     });
-    host_.Answer(ss::talk_cost::kFunction, [this](fake::QueryBytes& q) {
-      q.SetI64(ss::talk_cost::kCost, talkCost_);
-    });
+    host_.Answer(ss::talk_cost::kFunction,
+                 [this](fake::QueryBytes& q) { q.SetI64(ss::talk_cost::kCost, talkCost_); });
     host_.Answer(sv::open::kFunction, [this](fake::QueryBytes& q) {
       q.SetI32(sv::open::kServiceId, 77);
       q.SetI32(sv::open::kUpdatePeriod, 60);
@@ -262,8 +263,7 @@ TEST_F(IncomingFlow, CloseCodes) {
     }
     auto finished = host_.Sent(sv::finish::kFunction);
     ASSERT_EQ(finished.size(), 1u);
-    EXPECT_EQ(finished[0].View().I32(sv::finish::kCloseCode), c.code)
-        << c.startTalk << c.brokenOff;
+    EXPECT_EQ(finished[0].View().I32(sv::finish::kCloseCode), c.code) << c.startTalk << c.brokenOff;
   }
 }
 

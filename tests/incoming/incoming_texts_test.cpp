@@ -293,10 +293,15 @@ TEST_F(IncomingTexts, PartyALineZeroShowsOrderedAndPermittedDurations) {
     std::string text;
   };
   const Case cases[] = {
-      {180, 600, "3:00/10:00"},  {125, 0, "2:05/0:00"},     {-1, 2147483647, "/"},
-      {0, 90, "/1:30"},          {3725, -1, "62:05/"},  // minutes are not reduced to hours; a
-                                                        // negative permit is not shown
-      {60, 2147483645, "1:00/"}, {60, 2147483646, "1:00/"}, {60, 2147483644, "1:00/35791394:04"},
+      {180, 600, "3:00/10:00"},
+      {125, 0, "2:05/0:00"},
+      {-1, 2147483647, "/"},
+      {0, 90, "/1:30"},
+      {3725, -1, "62:05/"},  // minutes are not reduced to hours; a
+                             // negative permit is not shown
+      {60, 2147483645, "1:00/"},
+      {60, 2147483646, "1:00/"},
+      {60, 2147483644, "1:00/35791394:04"},
   };
   for (const Case& c : cases) {
     blank_->FZakDur = c.ordered;

@@ -60,7 +60,8 @@ class ModuleLogTest : public ::testing::Test {
     fs::copy_file(fs::path(PT_BUILD_DIR) / "fixtures" / variant / PlatformLibraryName("LogClient"),
                   dir_ / PlatformLibraryName("LogClient"));
   }
-  fs::path LogFile(const std::string& day, const std::string& hour, const std::string& prefix = "") {
+  fs::path LogFile(const std::string& day, const std::string& hour,
+                   const std::string& prefix = "") {
     return dir_ / "Logs" / day / (prefix + hour + "_" + module_ + ".log");
   }
   fs::path dir_;
@@ -126,9 +127,13 @@ TEST_F(ModuleLogTest, ServerTakesLines) {
   EXPECT_FALSE(fs::exists(dir_ / "Logs" / "2017_03_03")) << "the server took every line";
   EXPECT_EQ(ReadFile(dir_ / "trace.txt"),
             "init|server:1|500||\n"
-            "timed|host.exe|" + module_ + "||to server\n"
-            "plain|host.exe|" + module_ + "|PX|plain\n"
-            "finalize||||\n");
+            "timed|host.exe|" +
+                module_ +
+                "||to server\n"
+                "plain|host.exe|" +
+                module_ +
+                "|PX|plain\n"
+                "finalize||||\n");
 }
 
 TEST_F(ModuleLogTest, DeclinedLinesStillReachTheFile) {
@@ -169,9 +174,9 @@ TEST(ModuleLog, NoLogMeansFalse) {
 
 TEST(ModuleLog, PatternQuotesTheFixedParts) {
   std::string d(1, kPathDelim);
-  EXPECT_EQ(ModuleLogPattern(d + "desk" + d, "pt_Incoming.so"),
-            "\"" + d + "desk" + d + "Logs" + d + "\"YYYY\"_\"MM\"_\"DD\"" + d +
-                "\"HH\"_pt_Incoming.so.log\"");
+  EXPECT_EQ(ModuleLogPattern(d + "desk" + d, "pt_Incoming.so"), "\"" + d + "desk" + d + "Logs" + d +
+                                                                    "\"YYYY\"_\"MM\"_\"DD\"" + d +
+                                                                    "\"HH\"_pt_Incoming.so.log\"");
 }
 
 }  // namespace
