@@ -14,6 +14,7 @@
 #include <string>
 
 #include "exchange_db.h"
+#include "support/cp1251.h"
 #include "workstation.h"
 
 namespace {
@@ -27,6 +28,19 @@ long ResidentKb() {
     if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
   }
   return 0;
+}
+
+// The lines of a saved state without its history keys: a blank loaded again adds a history line
+// of its own ("Взят оператором"), everything else must come back as it was saved.
+std::string WithoutHistory(const std::string& state) {
+  std::string kept;
+  std::istringstream in(state);
+  for (std::string line; std::getline(in, line);) {
+    if (line.size() >= 2 && (line[0] == 'H' || line[0] == 'h') && line[1] == '.') continue;
+    kept += line;
+    kept += '\n';
+  }
+  return kept;
 }
 
 // A sample exchange and a started workstation in a folder of their own.
@@ -154,6 +168,8 @@ void BM_OrdersSoak(benchmark::State& state) {
         ++lost;
         continue;
       }
+      const std::optional<std::string> again = bench.Ws().SavedState(order, &r);
+      if (!again || WithoutHistory(*again) != WithoutHistory(pt::Utf8ToCp1251(s.Text(1)))) ++lost;
       bench.Ws().FreeOrder(order);
       bench.Ws().TakeEvents();
     }
