@@ -468,21 +468,32 @@ QueryAnswerer::Reply QueryAnswerer::OpenService(RecordView& q, Key key) {
   return TariffReply(order, kTariffOk);
 }
 
+bool QueryAnswerer::OpenService(int32_t id, const std::optional<OrderRow>& order,
+                                const std::string& what, std::optional<TariffServiceRow>& row,
+                                Reply& refusal) {
+  row = db_.TariffService(id);
+  summary_ = what + " tariff service " + std::to_string(id) + ": ";
+  if (!row || (order && row->orderId != order->id)) {
+    summary_ += "no such service";
+    refusal = TariffReply(order, kTariffNoService);
+    return false;
+  }
+  if (row->state == 4) {
+    summary_ += "closed already";
+    refusal = TariffReply(order, kTariffServiceClosed);
+    return false;
+  }
+  return true;
+}
+
 QueryAnswerer::Reply QueryAnswerer::StartService(RecordView& q, Key key) {
   using namespace start_service;
   if (!Holds(q, kSize)) return {kStatusShortRecord, kBadRecord};
   const int32_t id = q.I32(kServiceId);
   const auto order = OrderOf(key);
-  auto row = db_.TariffService(id);
-  summary_ = "start tariff service " + std::to_string(id) + ": ";
-  if (!row || (order && row->orderId != order->id)) {
-    summary_ += "no such service";
-    return TariffReply(order, kTariffNoService);
-  }
-  if (row->state == 4) {
-    summary_ += "closed already";
-    return TariffReply(order, kTariffServiceClosed);
-  }
+  std::optional<TariffServiceRow> row;
+  Reply refusal;
+  if (!OpenService(id, order, "start", row, refusal)) return refusal;
   const double startTime = q.F64(kStartTime);
   const double time = q.F64(kTime);
   row->tariffNumber = FromWire(q.Text(kTariffNumber, kTariffNumberArea));
@@ -517,16 +528,9 @@ QueryAnswerer::Reply QueryAnswerer::UpdateService(RecordView& q, Key key) {
   if (!Holds(q, kSize)) return {kStatusShortRecord, kBadRecord};
   const int32_t id = q.I32(kServiceId);
   const auto order = OrderOf(key);
-  auto row = db_.TariffService(id);
-  summary_ = "update tariff service " + std::to_string(id) + ": ";
-  if (!row || (order && row->orderId != order->id)) {
-    summary_ += "no such service";
-    return TariffReply(order, kTariffNoService);
-  }
-  if (row->state == 4) {
-    summary_ += "closed already";
-    return TariffReply(order, kTariffServiceClosed);
-  }
+  std::optional<TariffServiceRow> row;
+  Reply refusal;
+  if (!OpenService(id, order, "update", row, refusal)) return refusal;
   const int32_t duration = std::max(q.I32(kDuration), 0);
   const double time = q.F64(kTime);
   const bool fix = q.U8(kFix) != 0;
@@ -565,16 +569,9 @@ QueryAnswerer::Reply QueryAnswerer::FinishService(RecordView& q, Key key) {
   if (!Holds(q, kSize)) return {kStatusShortRecord, kBadRecord};
   const int32_t id = q.I32(kServiceId);
   const auto order = OrderOf(key);
-  auto row = db_.TariffService(id);
-  summary_ = "close tariff service " + std::to_string(id) + ": ";
-  if (!row || (order && row->orderId != order->id)) {
-    summary_ += "no such service";
-    return TariffReply(order, kTariffNoService);
-  }
-  if (row->state == 4) {
-    summary_ += "closed already";
-    return TariffReply(order, kTariffServiceClosed);
-  }
+  std::optional<TariffServiceRow> row;
+  Reply refusal;
+  if (!OpenService(id, order, "close", row, refusal)) return refusal;
   const int32_t duration = std::max(q.I32(kDuration), 0);
   row->services = FromWire(q.Text(kServices, kServicesArea));
   const auto point = db_.CallingPointById(row->callingPoint);

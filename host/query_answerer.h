@@ -53,6 +53,10 @@ class QueryAnswerer {
   std::optional<OrderRow> OrderOf(Key key);
   // Notes the order's tariff error (0 on success) and builds the reply.
   Reply TariffReply(const std::optional<OrderRow>& order, int32_t error);
+  // The tariff service `id` of `order`, still open: true with `row` filled; otherwise false with
+  // the refusal in `refusal` ("no such service", "closed already"). `what` starts the summary.
+  bool OpenService(int32_t id, const std::optional<OrderRow>& order, const std::string& what,
+                   std::optional<TariffServiceRow>& row, Reply& refusal);
   // Quote of a minute and of the services for an order; false with the error.
   bool Quote(const OrderRow& order, const std::string& tariffNumber, const std::string& services,
              double time, int64_t& perMinute, int64_t& servicesPrice, CallingPoint& point,
