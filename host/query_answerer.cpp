@@ -486,6 +486,21 @@ bool QueryAnswerer::OpenService(int32_t id, const std::optional<OrderRow>& order
   return true;
 }
 
+bool QueryAnswerer::ServicePrices(const TariffServiceRow& row, double time, bool priceTalk,
+                                  std::optional<CallingPoint>& point, int64_t& perMinute,
+                                  int64_t& servicesPrice, int32_t& error) {
+  point = db_.CallingPointById(row.callingPoint);
+  if (point &&
+      (!priceTalk || row.tariffNumber.empty() ||
+       office_.PerMinute(point->id, row.tariffNumber, time, perMinute, error)) &&
+      office_.ServicesPrice(row.services, servicesPrice, error)) {
+    return true;
+  }
+  if (!point) error = kTariffNoCallingPoint;
+  summary_ += "tariff error " + std::to_string(error);
+  return false;
+}
+
 QueryAnswerer::Reply QueryAnswerer::StartService(RecordView& q, Key key) {
   using namespace start_service;
   if (!Holds(q, kSize)) return {kStatusShortRecord, kBadRecord};
@@ -501,15 +516,10 @@ QueryAnswerer::Reply QueryAnswerer::StartService(RecordView& q, Key key) {
   row->channel = q.I32(kChannel);
   row->startedAt = startTime > 0 ? startTime : 0;
   row->state = 2;
-  const auto point = db_.CallingPointById(row->callingPoint);
+  std::optional<CallingPoint> point;
   int64_t perMinute = 0, servicesPrice = 0;
   int32_t error = kTariffOk;
-  if (!point ||
-      (!row->tariffNumber.empty() &&
-       !office_.PerMinute(point->id, row->tariffNumber, time, perMinute, error)) ||
-      !office_.ServicesPrice(row->services, servicesPrice, error)) {
-    if (!point) error = kTariffNoCallingPoint;
-    summary_ += "tariff error " + std::to_string(error);
+  if (!ServicePrices(*row, time, true, point, perMinute, servicesPrice, error)) {
     return TariffReply(order, error);
   }
   db_.UpdateTariffService(*row);
@@ -535,16 +545,11 @@ QueryAnswerer::Reply QueryAnswerer::UpdateService(RecordView& q, Key key) {
   const double time = q.F64(kTime);
   const bool fix = q.U8(kFix) != 0;
   row->services = FromWire(q.Text(kServices, kServicesArea));
-  const auto point = db_.CallingPointById(row->callingPoint);
+  std::optional<CallingPoint> point;
   int64_t perMinute = 0, servicesPrice = 0;
   int32_t error = kTariffOk;
   const double priceTime = row->startedAt > 0 ? row->startedAt : row->openedAt;
-  if (!point ||
-      (!row->tariffNumber.empty() &&
-       !office_.PerMinute(point->id, row->tariffNumber, priceTime, perMinute, error)) ||
-      !office_.ServicesPrice(row->services, servicesPrice, error)) {
-    if (!point) error = kTariffNoCallingPoint;
-    summary_ += "tariff error " + std::to_string(error);
+  if (!ServicePrices(*row, priceTime, true, point, perMinute, servicesPrice, error)) {
     return TariffReply(order, error);
   }
   row->duration = duration;
@@ -574,16 +579,11 @@ QueryAnswerer::Reply QueryAnswerer::FinishService(RecordView& q, Key key) {
   if (!OpenService(id, order, "close", row, refusal)) return refusal;
   const int32_t duration = std::max(q.I32(kDuration), 0);
   row->services = FromWire(q.Text(kServices, kServicesArea));
-  const auto point = db_.CallingPointById(row->callingPoint);
+  std::optional<CallingPoint> point;
   int64_t perMinute = 0, servicesPrice = 0;
   int32_t error = kTariffOk;
   const double priceTime = row->startedAt > 0 ? row->startedAt : row->openedAt;
-  if (!point ||
-      (!row->tariffNumber.empty() && duration > 0 &&
-       !office_.PerMinute(point->id, row->tariffNumber, priceTime, perMinute, error)) ||
-      !office_.ServicesPrice(row->services, servicesPrice, error)) {
-    if (!point) error = kTariffNoCallingPoint;
-    summary_ += "tariff error " + std::to_string(error);
+  if (!ServicePrices(*row, priceTime, duration > 0, point, perMinute, servicesPrice, error)) {
     return TariffReply(order, error);
   }
   const double endTime = q.F64(kEndTime);

@@ -57,6 +57,12 @@ class QueryAnswerer {
   // the refusal in `refusal` ("no such service", "closed already"). `what` starts the summary.
   bool OpenService(int32_t id, const std::optional<OrderRow>& order, const std::string& what,
                    std::optional<TariffServiceRow>& row, Reply& refusal);
+  // The prices of a service at `time`: its calling point, the talk price a minute (only when
+  // `priceTalk` and the service has a tariff number) and the services' price. False with
+  // `error` set and the summary saying so.
+  bool ServicePrices(const TariffServiceRow& row, double time, bool priceTalk,
+                     std::optional<CallingPoint>& point, int64_t& perMinute, int64_t& servicesPrice,
+                     int32_t& error);
   // Quote of a minute and of the services for an order; false with the error.
   bool Quote(const OrderRow& order, const std::string& tariffNumber, const std::string& services,
              double time, int64_t& perMinute, int64_t& servicesPrice, CallingPoint& point,
