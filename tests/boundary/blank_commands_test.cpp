@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "host_folder.h"
 
 namespace pt::host {
 namespace {
@@ -23,20 +24,11 @@ constexpr int32_t kCall = 77;
 class BlankCommandsBoundary : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pt_blank_boundary_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    setenv("PT_HOST_EXE", (dir_ / "host").c_str(), 1);
     ASSERT_EQ(host_.Initialize(), 1);
     blank_ = host_.CreateBlank(10, 0);
     ASSERT_NE(blank_, 0u);
   }
-  void TearDown() override {
-    host_.Finalize();
-    unsetenv("PT_HOST_EXE");
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { host_.Finalize(); }
 
   // Sends a command; checks that the header and the result-code argument agree.
   int32_t Send(uint32_t handle, int32_t code, RecordBuilder* record, bool& success) {
@@ -52,7 +44,7 @@ class BlankCommandsBoundary : public ::testing::Test {
     return Send(blank_, code, &record, success);
   }
 
-  fs::path dir_;
+  HostFolder folder_;
   Harness host_;
   uint32_t blank_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "harness.h"
+#include "host_folder.h"
 
 namespace pt::host {
 namespace {
@@ -16,17 +17,8 @@ namespace fs = std::filesystem;
 
 class HostRequests : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pt_requests_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    setenv("PT_HOST_EXE", (dir_ / "host").c_str(), 1);
-  }
   void TearDown() override {
     if (host_.Running()) host_.Finalize();
-    unsetenv("PT_HOST_EXE");
-    fs::remove_all(dir_);
   }
   // The REQ_GET_PARAM requests for parameter `number`, in the order sent.
   std::vector<const ReceivedRequest*> ParamRequests(int32_t number) const {
@@ -36,7 +28,7 @@ class HostRequests : public ::testing::Test {
     }
     return out;
   }
-  fs::path dir_;
+  HostFolder folder_;
   Harness host_;
 };
 

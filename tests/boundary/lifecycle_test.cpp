@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "harness.h"
+#include "host_folder.h"
 #include "support/cp1251.h"
 
 namespace pt::host {
@@ -21,22 +22,11 @@ namespace fs = std::filesystem;
 // so the module's log lands there.
 class Boundary : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pt_boundary_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    setenv("PT_HOST_EXE", (dir_ / "host").c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("PT_HOST_EXE");
-    fs::remove_all(dir_);
-  }
   // Every line the module logged, from every hour file.
   std::string LogText() const {
     std::string all;
-    if (!fs::exists(dir_ / "Logs")) return all;
-    for (const auto& e : fs::recursive_directory_iterator(dir_ / "Logs")) {
+    if (!fs::exists(folder_.Path() / "Logs")) return all;
+    for (const auto& e : fs::recursive_directory_iterator(folder_.Path() / "Logs")) {
       if (!e.is_regular_file()) continue;
       std::ifstream in(e.path(), std::ios::binary);
       std::ostringstream s;
@@ -45,7 +35,7 @@ class Boundary : public ::testing::Test {
     }
     return all;
   }
-  fs::path dir_;
+  HostFolder folder_;
 };
 
 TEST_F(Boundary, InitializeAnswersTypeAndName) {

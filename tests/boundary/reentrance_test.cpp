@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "harness.h"
+#include "host_folder.h"
 
 namespace pt::host {
 namespace {
@@ -16,18 +17,9 @@ namespace fs = std::filesystem;
 
 class Reentrance : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("pt_reentrance_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    setenv("PT_HOST_EXE", (dir_ / "host").c_str(), 1);
-    ASSERT_EQ(host_.Initialize(), 1);
-  }
-  void TearDown() override {
-    host_.Finalize();
-    unsetenv("PT_HOST_EXE");
-    fs::remove_all(dir_);
-  }
-  fs::path dir_;
+  void SetUp() override { ASSERT_EQ(host_.Initialize(), 1); }
+  void TearDown() override { host_.Finalize(); }
+  HostFolder folder_;
   Harness host_;
 };
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "harness.h"
+#include "host_folder.h"
 
 namespace pt::host {
 namespace {
@@ -16,17 +17,8 @@ namespace fs = std::filesystem;
 
 class Routing : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("pt_routing_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    setenv("PT_HOST_EXE", (dir_ / "host").c_str(), 1);
-    ASSERT_EQ(host_.Initialize(), 1);
-  }
-  void TearDown() override {
-    host_.Finalize();
-    unsetenv("PT_HOST_EXE");
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { ASSERT_EQ(host_.Initialize(), 1); }
+  void TearDown() override { host_.Finalize(); }
   // Sends and checks that the header and the argument agree.
   int32_t SendChecked(uint32_t handle, int32_t code, RecordBuilder& r, int32_t expectedRc) {
     int32_t rc = -1;
@@ -36,7 +28,7 @@ class Routing : public ::testing::Test {
     EXPECT_EQ(r.Success(), result != 0) << std::hex << code;
     return result;
   }
-  fs::path dir_;
+  HostFolder folder_;
   Harness host_;
 };
 
