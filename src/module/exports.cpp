@@ -37,10 +37,6 @@ void StopRegistry() {
   delete registry;
 }
 
-std::string ErrorText(const std::exception& e) {
-  return e.what();
-}
-
 }  // namespace
 }  // namespace pt
 
@@ -85,7 +81,7 @@ extern "C" PT_EXPORT int32_t PT_CALL PT_Initialize(uintptr_t appHandle, int32_t*
     return 1;
   } catch (const std::exception& e) {
     SetResultCode(resultCode, RC_EXCEPTION);
-    LogMessage("PT_Initialize -> FAIL Message:" + ErrorText(e));
+    LogMessage(std::string("PT_Initialize -> FAIL Message:") + e.what());
     return 0;
   } catch (...) {
     SetResultCode(resultCode, RC_EXCEPTION);
