@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "incoming/incoming_registration.h"
-#include "module/record.h"
+#include "module/incoming_registration.h"
 #include "pt_module.h"
+#include "wire/record.h"
 
 namespace {
 

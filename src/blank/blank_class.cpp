@@ -1,7 +1,7 @@
 #include "blank/blank_class.h"
 
 #include "blank/blank_template.h"
-#include "module/record.h"
+#include "wire/record.h"
 
 namespace pt {
 

@@ -4,7 +4,7 @@
 
 #include "blank/blank_records.h"
 #include "blank/rmt_blank.h"
-#include "module/record.h"
+#include "wire/record.h"
 
 namespace pt {
 namespace {

@@ -5,10 +5,10 @@
 
 #include "blank/blank_class.h"
 #include "blank/rmt_blank.h"
-#include "module/record.h"
 #include "support/clock.h"
 #include "support/date_format.h"
 #include "support/format.h"
+#include "wire/record.h"
 
 namespace pt {
 namespace {

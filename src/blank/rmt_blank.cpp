@@ -3,11 +3,10 @@
 #include <stdexcept>
 
 #include "blank/blank_class.h"
-#include "forms/custom_form.h"
-#include "module/descriptor.h"
-#include "module/host_requests.h"
-#include "module/record.h"
+#include "blank/blank_lookup.h"
+#include "blank/blank_view.h"
 #include "registry/dial_address.h"
+#include "registry/host_objects.h"
 #include "registry/object_manager.h"
 #include "registry/rmt_call.h"
 #include "registry/rmt_conn.h"
@@ -16,6 +15,8 @@
 #include "support/cp1251.h"
 #include "support/date_time.h"
 #include "support/format.h"
+#include "wire/host_requests.h"
+#include "wire/record.h"
 
 namespace pt {
 namespace {
@@ -40,14 +41,14 @@ tRMTBlank::tRMTBlank(const tBlankClass& blankClass, uint32_t hostHandle, uint32_
 }
 
 tRMTBlank::~tRMTBlank() {
-  TfmCustomMTF* form = FForm;
+  tBlankView* form = FForm;
   try {
     ReleaseForm();
   } catch (...) {
   }
   // Whatever happened above, no form may keep pointing at a blank that is gone.
   if (form != nullptr) form->ForgetBlank(this);
-  if (TfmCustomMTF* moduleForm = ModuleDescriptor().Form.get()) moduleForm->ForgetBlank(this);
+  if (tBlankView* moduleForm = ModuleView()) moduleForm->ForgetBlank(this);
   FForm = nullptr;
   for (auto& entry : FDialLists) {
     try {
@@ -63,13 +64,13 @@ int32_t tRMTBlank::TemplateId() const {
 
 // ---- Form binding ----
 
-void tRMTBlank::SetForm(TfmCustomMTF* form) {
+void tRMTBlank::SetForm(tBlankView* form) {
   if (form == nullptr && IsShown()) FForm->Hide();
   FForm = form;
 }
 
 bool tRMTBlank::IsFormUpdating() {
-  return FForm != nullptr && FForm->UpdateCount() > 0;
+  return FForm != nullptr && FForm->IsUpdating();
 }
 
 bool tRMTBlank::IsShown() {
@@ -77,11 +78,15 @@ bool tRMTBlank::IsShown() {
 }
 
 void tRMTBlank::ShowInForm(int32_t field) {
-  TfmCustomMTF* form = ModuleDescriptor().Form.get();
+  tBlankView* form = ModuleView();
   if (form == nullptr) return;
   if (form->Visible()) form->Hide();
   form->SetBlank(this);
   if (IsShown()) FForm->FocusField(field);
+}
+
+void tRMTBlank::FormGone(const tBlankView* form) {
+  if (FForm == form) FForm = nullptr;
 }
 
 void tRMTBlank::ReleaseForm() {

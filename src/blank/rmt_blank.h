@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "blank/blank_history.h"
-#include "module/record.h"
 #include "registry/internal_class.h"
+#include "wire/record.h"
 
 namespace pt {
 
@@ -23,7 +23,7 @@ class tRMTCall;
 class tRMTConn;
 class tRMTDialAddressList;
 class tRMTSession;
-class TfmCustomMTF;
+class tBlankView;
 
 using CallRef = std::shared_ptr<tRMTCall>;
 using ConnRef = std::shared_ptr<tRMTConn>;
@@ -58,7 +58,7 @@ class tRMTBlank : public tInternalClass {
   virtual std::string SaveState();
   // Throws ConvertError for an invalid hour line of the history; the fields read before stay.
   virtual void LoadState(std::string_view text);
-  virtual void SetForm(TfmCustomMTF* form);
+  virtual void SetForm(tBlankView* form);
   virtual bool IsFormUpdating();
   virtual std::string GetNotice();
   virtual void SetNotice(std::string_view notice);
@@ -192,13 +192,15 @@ class tRMTBlank : public tInternalClass {
   // Throw for no call.
   void AttachCall(const CallRef& call);
   void DetachCall(const CallRef& call);
+  // The form is being destroyed: forget it (when it is this blank's form) without calling it.
+  void FormGone(const tBlankView* form);
   // The template id of this blank's kind: type number * 100 + 1000.
   int32_t TemplateId() const;
 
   // ---- Fields ----
   uint32_t FSessionHandle;
   bool FViewOnly = false;
-  TfmCustomMTF* FForm = nullptr;
+  tBlankView* FForm = nullptr;
   std::string FNotice;
   // One list per party letter (found without regard to case), owned.
   std::vector<std::pair<std::string, std::unique_ptr<tRMTDialAddressList>>> FDialLists;

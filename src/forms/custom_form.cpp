@@ -8,7 +8,7 @@ uint32_t gLastWindow = 0x1000;
 }
 
 TfmCustomMTF::~TfmCustomMTF() {
-  if (FBlank != nullptr && FBlank->FForm == this) FBlank->FForm = nullptr;
+  if (FBlank != nullptr) FBlank->FormGone(this);
   FBlank = nullptr;
 }
 
@@ -18,13 +18,11 @@ void TfmCustomMTF::ShowBlankData(const char*, int32_t) {
 
 void TfmCustomMTF::Show() {
   visible_ = true;
-  ++calls_.shows;
 }
 
 void TfmCustomMTF::Hide() {
   if (!visible_) return;
   visible_ = false;
-  ++calls_.hides;
   OnHidden();
 }
 
@@ -55,24 +53,6 @@ void TfmCustomMTF::SetBlank(tRMTBlank* blank) {
 
 void TfmCustomMTF::ForgetBlank(const tRMTBlank* blank) {
   if (blank != nullptr && FBlank == blank) FBlank = nullptr;
-}
-
-void TfmCustomMTF::Refresh() {
-  ++calls_.refreshes;
-}
-void TfmCustomMTF::UpdateSourceSign() {
-  ++calls_.sourceSigns;
-}
-void TfmCustomMTF::UpdateControlStates() {
-  ++calls_.controlStates;
-}
-void TfmCustomMTF::SaveToBlank() {
-  ++calls_.saves;
-}
-
-void TfmCustomMTF::FocusField(int32_t field) {
-  ++calls_.focuses;
-  calls_.lastFocusField = field;
 }
 
 }  // namespace pt

@@ -6,15 +6,7 @@
 
 namespace pt {
 
-class TfmIncomingMTF : public TfmCustomMTF {
- public:
-  // Refreshes the line that shows the running talk (its duration and money).
-  virtual void ShowTalkInfo() { ++talkInfoShown_; }
-  int talkInfoShown() const { return talkInfoShown_; }
-
- private:
-  int talkInfoShown_ = 0;
-};
+class TfmIncomingMTF : public TfmCustomMTF {};
 
 class tIncomingFormClass : public tFormClass {
  public:

@@ -1,10 +1,10 @@
 #include "incoming/directory.h"
 
 #include "incoming/directory_records.h"
-#include "module/host_requests.h"
-#include "module/query_record.h"
 #include "support/comma_list.h"
 #include "support/cp1251.h"
+#include "wire/host_requests.h"
+#include "wire/query_record.h"
 
 namespace pt {
 namespace {

@@ -1,7 +1,6 @@
 #include "incoming/incoming_mtf.h"
 
 #include "incoming/list_helpers.h"
-#include "module/host_requests.h"
 #include "registry/dial_address.h"
 #include "registry/rmt_call.h"
 #include "support/comma_list.h"
@@ -9,6 +8,7 @@
 #include "support/format.h"
 #include "tariff/blank_tar_service.h"
 #include "tariff/incoming_blank_tar_session.h"
+#include "wire/host_requests.h"
 
 namespace pt {
 

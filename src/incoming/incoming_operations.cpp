@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "forms/message_dialog.h"
 #include "incoming/incoming_mtf.h"
 #include "incoming/list_helpers.h"
 #include "registry/dial_address.h"
@@ -16,6 +15,7 @@
 #include "support/clock.h"
 #include "support/cp1251.h"
 #include "support/format.h"
+#include "support/message_dialog.h"
 #include "tariff/blank_tar_service.h"
 #include "tariff/incoming_blank_tar_session.h"
 

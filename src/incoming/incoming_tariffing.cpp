@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "forms/incoming_form.h"
+#include "blank/blank_view.h"
 #include "incoming/directory.h"
 #include "incoming/incoming_mtf.h"
 #include "incoming/list_helpers.h"
-#include "module/host_requests.h"
 #include "registry/dial_address.h"
 #include "registry/rmt_call.h"
 #include "registry/rmt_conn.h"
@@ -19,6 +18,7 @@
 #include "support/cp1251.h"
 #include "tariff/blank_tar_service.h"
 #include "tariff/incoming_blank_tar_session.h"
+#include "wire/host_requests.h"
 
 namespace pt {
 namespace {
@@ -274,7 +274,7 @@ void tIncomingMTF::SelectPartyACall() {
 
 void tIncomingMTF::UpdateTalkInfo() {
   if (!IsShown()) return;
-  if (auto* form = dynamic_cast<TfmIncomingMTF*>(FForm)) form->ShowTalkInfo();
+  if (FForm != nullptr) FForm->ShowTalkInfo();
 }
 
 // ---- Call events ----

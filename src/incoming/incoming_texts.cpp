@@ -7,11 +7,11 @@
 #include <optional>
 
 #include "incoming/incoming_mtf.h"
-#include "module/record.h"
 #include "registry/dial_address.h"
 #include "registry/rmt_call.h"
 #include "support/date_format.h"
 #include "support/format.h"
+#include "wire/record.h"
 
 namespace pt {
 namespace {

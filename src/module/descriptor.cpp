@@ -5,9 +5,23 @@
 
 namespace pt {
 
+namespace {
+
+tBlankView* DescriptorForm() {
+  return ModuleDescriptor().Form.get();
+}
+
+tModuleDescriptor* NewDescriptor() {
+  // The blanks find the module's form here, whoever puts it in place.
+  SetModuleViewSource(&DescriptorForm);
+  return new tModuleDescriptor();
+}
+
+}  // namespace
+
 tModuleDescriptor& ModuleDescriptor() {
   // Deliberately never destroyed: it must outlive every static destructor.
-  static auto* descriptor = new tModuleDescriptor();
+  static auto* descriptor = NewDescriptor();
   return *descriptor;
 }
 

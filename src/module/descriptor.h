@@ -23,7 +23,6 @@ struct tModuleDescriptor {
   StartupHandler OnStartup = nullptr;
   MessageHandler OnMessage = nullptr;
   std::unique_ptr<TfmCustomMTF> Form;
-  PT_HostCallback HostCallback = nullptr;
   StartupHandler OnShutdown = nullptr;
 };
 

@@ -5,12 +5,14 @@
 #include "blank/blank_class.h"
 #include "forms/custom_form.h"
 #include "module/descriptor.h"
-#include "module/record.h"
 #include "platform/app_window.h"
+#include "registry/host_objects.h"
 #include "registry/object_manager.h"
 #include "support/cp1251.h"
 #include "support/format.h"
 #include "support/log.h"
+#include "wire/host_gate.h"
+#include "wire/record.h"
 
 namespace pt {
 namespace {
@@ -71,7 +73,10 @@ extern "C" PT_EXPORT int32_t PT_CALL PT_Initialize(uintptr_t appHandle, int32_t*
     }
     *typeId = d.BlankClass->GetTypeId();
     *typeName = d.BlankClass->GetTypeName();
-    d.HostCallback = hostCallback;
+    tHostLink& link = HostLink();
+    link.Callback = hostCallback;
+    link.TypeId = d.BlankClass->GetTypeId();
+    LinkRegistryToHost();
     if (d.Form == nullptr && d.FormClass != nullptr) {
       d.Form = d.FormClass->Create();
       d.Form->Hide();
@@ -96,7 +101,7 @@ extern "C" PT_EXPORT int32_t PT_CALL PT_Finalize(int32_t* resultCode) {
   try {
     if (gRunning) SetApplicationHandle(gSavedAppHandle);
     gRunning = false;
-    d.HostCallback = nullptr;
+    HostLink().Callback = nullptr;
     if (d.OnShutdown != nullptr) {
       result = d.OnShutdown(resultCode) ? 1 : 0;
     } else {
@@ -111,7 +116,7 @@ extern "C" PT_EXPORT int32_t PT_CALL PT_Finalize(int32_t* resultCode) {
   } catch (...) {
   }
   try {
-    d.HostCallback = nullptr;
+    HostLink().Callback = nullptr;
     StopRegistry();
   } catch (...) {
   }

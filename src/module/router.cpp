@@ -6,11 +6,13 @@
 #include <string>
 
 #include "blank/blank_class.h"
+#include "blank/blank_lookup.h"
 #include "blank/rmt_blank.h"
 #include "forms/custom_form.h"
+#include "module/blank_factory.h"
 #include "module/descriptor.h"
-#include "module/record.h"
 #include "registry/object_manager.h"
+#include "wire/record.h"
 
 namespace pt {
 namespace {
@@ -63,8 +65,8 @@ bool CreateBlankMessage(const Record& r, int32_t* rc) {
     return false;
   }
   try {
-    auto blank = Registry().CreateBlank(r.U32At(9), r.U32At(13), r.I32(17), r.I32(21), block.data,
-                                        block.length);
+    auto blank = CreateBlank(Registry(), r.U32At(9), r.U32At(13), r.I32(17), r.I32(21), block.data,
+                             block.length);
     if (blank == nullptr) {
       r.SetI32(33, 0);
       SetResultCode(rc, RC_CREATE_FAILED);
@@ -97,7 +99,7 @@ bool TemplateValueMessage(const Record& r, int32_t* rc) {
     SetResultCode(rc, RC_BAD_RECORD);
     return false;
   }
-  auto blank = Registry().BlankByKey(blankHandle);
+  auto blank = BlankByKey(Registry(), blankHandle);
   if (blank == nullptr) {
     SetResultCode(rc, RC_NO_OBJECT);
     return false;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "module/record.h"
+#include "wire/record.h"
 
 namespace pt {
 

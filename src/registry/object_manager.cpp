@@ -2,9 +2,6 @@
 
 #include <utility>
 
-#include "blank/blank_class.h"
-#include "blank/rmt_blank.h"
-#include "module/descriptor.h"
 #include "registry/rmt_call.h"
 #include "registry/rmt_conn.h"
 #include "registry/rmt_session.h"
@@ -44,11 +41,11 @@ ObjectRef tObjectManager::ObjectByKey(uint32_t key) const {
   return it == nullptr ? nullptr : (*it)->Obj;
 }
 
-std::shared_ptr<tRMTBlank> tObjectManager::BlankByKey(uint32_t key) const {
+ObjectRef tObjectManager::BlankObjectByKey(uint32_t key) const {
   if (key == 0) return nullptr;
   const List::iterator* it = index_.Find(key);
   if (it == nullptr || (*it)->Kind != ekBlank) return nullptr;
-  return std::static_pointer_cast<tRMTBlank>((*it)->Obj);
+  return (*it)->Obj;
 }
 
 tObjectManager::List::iterator tObjectManager::Append(ObjectKind kind, uint32_t key,
@@ -96,26 +93,16 @@ uint32_t tObjectManager::NextBlankKey() {
   return lastBlankKey_;
 }
 
-std::shared_ptr<tRMTBlank> tObjectManager::CreateBlank(uint32_t hostHandle, uint32_t sessionHandle,
-                                                       int32_t keyLow, int32_t keyHigh,
-                                                       const char* data, int32_t dataLength) {
-  const tBlankClass* blankClass = ModuleDescriptor().BlankClass;
-  if (blankClass == nullptr) return nullptr;
-  std::shared_ptr<tRMTBlank> blank =
-      blankClass->Create(hostHandle, sessionHandle, MakeDbKeyFromHalves(keyLow, keyHigh));
-  if (blank == nullptr) return nullptr;
-  if (keyLow == -1 && keyHigh == -1) return nullptr;
-  if (!blank->LoadFromBuffer(data, data != nullptr ? dataLength : 0, nullptr)) return nullptr;
+uint32_t tObjectManager::AddBlank(ObjectRef blank) {
+  if (blank == nullptr) return 0;
   uint32_t key = NextBlankKey();
-  Append(ekBlank, key, blank);
   blankKeys_[blank.get()] = key;
-  blank->AfterCreate(data != nullptr && dataLength > 0);
-  blank->FDbKey = kNoDbKey;
-  return blank;
+  Append(ekBlank, key, std::move(blank));
+  return key;
 }
 
-uint32_t tObjectManager::BlankKey(const tRMTBlank* blank) const {
-  auto it = blankKeys_.find(static_cast<const tInternalClass*>(blank));
+uint32_t tObjectManager::BlankKey(const tInternalClass* blank) const {
+  auto it = blankKeys_.find(blank);
   return it == blankKeys_.end() ? 0 : it->second;
 }
 

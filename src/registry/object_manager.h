@@ -14,11 +14,6 @@
 
 namespace pt {
 
-class tRMTBlank;
-class tRMTCall;
-class tRMTConn;
-class tRMTSession;
-
 enum ObjectKind : int32_t { ekCall = 1, ekConnection = 2, ekBlank = 3, ekSession = 4 };
 
 struct tObjectManagerItem {
@@ -46,17 +41,13 @@ class tObjectManager {
   ObjectRef SessionByHandle(uint32_t handle);
   ObjectRef ObjectByKey(uint32_t key) const;
   // The blank registered under the key, or none (also when the key names
-  // something else). No type lookup: entries of kind ekBlank hold blanks.
-  std::shared_ptr<tRMTBlank> BlankByKey(uint32_t key) const;
+  // something else). The blank layer casts it (blank/blank_lookup.h).
+  ObjectRef BlankObjectByKey(uint32_t key) const;
 
-  // Creates a blank of the registered blank class, loads it from `data` and
-  // registers it under a new blank key; none for the key (-1, -1) or data that
-  // does not load. Errors from the blank propagate to the caller.
-  std::shared_ptr<tRMTBlank> CreateBlank(uint32_t hostHandle, uint32_t sessionHandle,
-                                         int32_t keyLow, int32_t keyHigh, const char* data,
-                                         int32_t dataLength);
+  // Registers a blank under a new blank key and answers the key (0 for none).
+  uint32_t AddBlank(ObjectRef blank);
   // The registry key of a registered blank (its handle for the host), or 0.
-  uint32_t BlankKey(const tRMTBlank* blank) const;
+  uint32_t BlankKey(const tInternalClass* blank) const;
 
   // Removes the entry without freeing its object. False when not found.
   bool RemoveItem(uint32_t key);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "module/request_layout.h"
-#include "module/request_record.h"
+#include "wire/request_layout.h"
+#include "wire/request_record.h"
 
 namespace pt {
 

@@ -1,7 +1,7 @@
 #include "registry/rmt_conn.h"
 
-#include "module/request_layout.h"
-#include "module/request_record.h"
+#include "wire/request_layout.h"
+#include "wire/request_record.h"
 
 namespace pt {
 

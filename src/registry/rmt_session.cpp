@@ -1,9 +1,9 @@
 #include "registry/rmt_session.h"
 
-#include "module/request_layout.h"
-#include "module/request_record.h"
 #include "registry/object_manager.h"
 #include "registry/rmt_call.h"
+#include "wire/request_layout.h"
+#include "wire/request_record.h"
 
 namespace pt {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "module/query_record.h"
 #include "registry/rmt_call.h"
 #include "support/clock.h"
 #include "support/date_time.h"
 #include "tariff/service_records.h"
+#include "wire/query_record.h"
 
 namespace pt {
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <utility>
 
-#include "module/host_requests.h"
-#include "module/record.h"
 #include "support/clock.h"
 #include "support/date_time.h"
 #include "tariff/session_records.h"
+#include "wire/host_requests.h"
+#include "wire/record.h"
 
 namespace pt {
 

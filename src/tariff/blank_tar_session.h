@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "module/query_record.h"
 #include "support/numbers.h"
 #include "tariff/service_list.h"
 #include "tariff/tariff_blank.h"
+#include "wire/query_record.h"
 
 namespace pt {
 

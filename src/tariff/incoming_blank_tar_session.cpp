@@ -1,7 +1,7 @@
 #include "tariff/incoming_blank_tar_session.h"
 
-#include "module/record.h"
 #include "tariff/session_records.h"
+#include "wire/record.h"
 
 namespace pt {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "module/host_gate.h"
+#include "wire/host_gate.h"
 
 namespace pt::session_records {
 

@@ -11,11 +11,12 @@
 #include "blank/blank_test_support.h"
 #include "fixtures/fake_host.h"
 #include "forms/custom_form.h"
+#include "module/blank_factory.h"
 #include "module/descriptor.h"
-#include "module/record.h"
 #include "module/router.h"
 #include "registry/dial_address.h"
 #include "registry/rmt_call.h"
+#include "wire/record.h"
 
 namespace pt {
 namespace {
@@ -129,7 +130,7 @@ class BlankCommands : public ::testing::Test {
     savedForm_ = std::move(ModuleDescriptor().Form);
     ModuleDescriptor().Form = std::make_unique<TfmCustomMTF>();
     blank_ =
-        std::dynamic_pointer_cast<SpyBlank>(host_.registry.CreateBlank(0x44, 0, 1, 0, nullptr, 0));
+        std::dynamic_pointer_cast<SpyBlank>(CreateBlank(host_.registry, 0x44, 0, 1, 0, nullptr, 0));
     ASSERT_NE(blank_, nullptr);
     key_ = host_.registry.BlankKey(blank_.get());
   }
@@ -434,7 +435,7 @@ TEST_F(BlankCommands, ShowWithoutAFormAnswersZero) {
 // live blank, which goes when the command is over.
 TEST_F(BlankCommands, TheBlankOutlivesItsFreeingInsideACommand) {
   ModuleDescriptor().BlankClass = &test::Probe();
-  auto plain = host_.registry.CreateBlank(0x50, 0, 1, 0, nullptr, 0);
+  auto plain = CreateBlank(host_.registry, 0x50, 0, 1, 0, nullptr, 0);
   ModuleDescriptor().BlankClass = &spyClass_;
   const uint32_t key = host_.registry.BlankKey(plain.get());
   std::weak_ptr<tRMTBlank> watch = plain;

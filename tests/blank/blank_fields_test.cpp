@@ -10,8 +10,8 @@
 #include "blank/blank_test_support.h"
 #include "fixtures/fake_host.h"
 #include "forms/custom_form.h"
-#include "module/record.h"
 #include "registry/rmt_session.h"
+#include "wire/record.h"
 
 namespace pt {
 namespace {

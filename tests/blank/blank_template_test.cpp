@@ -10,9 +10,9 @@
 #include "blank/blank_class.h"
 #include "blank/blank_test_support.h"
 #include "fixtures/fake_host.h"
-#include "module/record.h"
 #include "support/clock.h"
 #include "support/errors.h"
+#include "wire/record.h"
 
 namespace pt {
 namespace {

@@ -1,4 +1,5 @@
 #include "blank/rmt_blank.h"
+#include "module/blank_factory.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,13 @@
 
 #include "blank/blank_test_support.h"
 #include "fixtures/fake_host.h"
-#include "forms/custom_form.h"
+#include "fixtures/recording_form.h"
 #include "module/descriptor.h"
-#include "module/record.h"
 #include "registry/dial_address.h"
 #include "registry/rmt_call.h"
 #include "registry/rmt_session.h"
 #include "support/clock.h"
+#include "wire/record.h"
 
 namespace pt {
 namespace {
@@ -303,7 +304,7 @@ TEST(RMTBlank, DuplicateFindsTheBlankTheHostMade) {
   EXPECT_EQ(blank->Duplicate(0), nullptr);
   std::shared_ptr<tRMTBlank> copy;
   host.On(PT_REQ_BLANK_DUPLICATE, [&](uint32_t, uint8_t* r) {
-    copy = host.registry.CreateBlank(0x45, 0, 1, 0, nullptr, 0);
+    copy = CreateBlank(host.registry, 0x45, 0, 1, 0, nullptr, 0);
     StoreI32(r + 9, static_cast<int32_t>(host.registry.BlankKey(copy.get())));
     return 1;
   });
@@ -317,7 +318,7 @@ TEST(RMTBlank, PrintingRunsUnderTheSessionLock) {
   for (int32_t answer : {0, 1}) {
     FakeHost host;
     host.defaultAnswer = answer;
-    auto blank = host.registry.CreateBlank(kHostBlank, kSession, 1, 0, nullptr, 0);
+    auto blank = CreateBlank(host.registry, kHostBlank, kSession, 1, 0, nullptr, 0);
     const uint32_t key = host.registry.BlankKey(blank.get());
     host.requests.clear();
     blank->RequestPrint();
@@ -421,10 +422,10 @@ TEST(RMTBlank, ReloadStateLoadsWhatTheHostAnswers) {
 // ---- Binding to the module's form ----
 
 // A headless form that notes which blank it was saving for.
-class NotingForm : public TfmCustomMTF {
+class NotingForm : public fake::RecordingForm {
  public:
   void SaveToBlank() override {
-    TfmCustomMTF::SaveToBlank();
+    fake::RecordingForm::SaveToBlank();
     savedFor.push_back(FBlank);
   }
   std::vector<const tRMTBlank*> savedFor;
@@ -489,7 +490,7 @@ TEST_F(FormBinding, SetFormNoneHidesAShownForm) {
 TEST_F(FormBinding, TheShownBlankReachesItsForm) {
   auto blank = MakeProbe(kHostBlank);
   blank->ShowInForm(0);
-  const TfmCustomMTF::Calls before = form_->calls();
+  const fake::RecordingForm::Calls before = form_->calls();
   blank->RefreshForm();
   blank->UpdateFormState();
   form_->savedFor.clear();
@@ -508,7 +509,7 @@ TEST_F(FormBinding, ABlankTheFormDoesNotShowNeverTouchesIt) {
   auto other = MakeProbe(kHostBlank + 1);
   shown->ShowInForm(0);
   other->FForm = form_;  // a stale binding: the form shows another blank
-  const TfmCustomMTF::Calls before = form_->calls();
+  const fake::RecordingForm::Calls before = form_->calls();
   other->RefreshForm();
   other->UpdateFormState();
   other->SaveFormInput();

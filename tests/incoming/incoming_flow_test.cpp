@@ -5,15 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/fake_query_host.h"
-#include "forms/message_dialog.h"
 #include "incoming/directory_records.h"
 #include "incoming/incoming_mtf.h"
+#include "module/blank_factory.h"
 #include "module/descriptor.h"
 #include "registry/rmt_call.h"
 #include "registry/rmt_session.h"
 #include "support/clock.h"
 #include "support/cp1251.h"
 #include "support/date_time.h"
+#include "support/message_dialog.h"
 #include "support/name_value_list.h"
 #include "tariff/blank_tar_service.h"
 #include "tariff/incoming_blank_tar_session.h"
@@ -376,7 +377,7 @@ class DuplicateFlow : public IncomingFlow {
   void SetUp() override {
     IncomingFlow::SetUp();
     host_.On(PT_REQ_BLANK_DUPLICATE, [this](uint32_t, uint8_t* r) -> int32_t {
-      auto copy = host_.registry.CreateBlank(200, kSession, 43, 0, nullptr, 0);
+      auto copy = CreateBlank(host_.registry, 200, kSession, 43, 0, nullptr, 0);
       if (copy == nullptr) return 0;
       StoreU32(r + 9, host_.registry.BlankKey(copy.get()));
       return 1;

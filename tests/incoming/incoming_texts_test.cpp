@@ -17,13 +17,13 @@
 
 #include "fixtures/fake_host.h"
 #include "incoming/incoming_mtf.h"
-#include "module/record.h"
 #include "print_template.h"
 #include "registry/dial_address.h"
 #include "support/clock.h"
 #include "support/cp1251.h"
 #include "support/date_time.h"
 #include "support/errors.h"
+#include "wire/record.h"
 
 namespace pt {
 namespace {

@@ -1,6 +1,6 @@
 // The module's message dialog: the headless answer, installing answerers, and the button and
 // caption tables the dialog window is built from.
-#include "forms/message_dialog.h"
+#include "support/message_dialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "module/host_gate.h"
+#include "wire/host_gate.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fixtures/fake_host.h"
-#include "module/record.h"
 #include "registry/rmt_call.h"
+#include "wire/record.h"
 
 namespace pt {
 namespace {

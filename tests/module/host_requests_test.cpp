@@ -1,17 +1,20 @@
-#include "module/host_requests.h"
+#include "wire/host_requests.h"
+#include "module/blank_factory.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
+#include "blank/blank_lookup.h"
 #include "blank/rmt_blank.h"
 #include "fixtures/fake_host.h"
-#include "module/record.h"
+#include "registry/host_objects.h"
 #include "registry/rmt_call.h"
 #include "registry/rmt_conn.h"
 #include "registry/rmt_session.h"
 #include "support/clock.h"
+#include "wire/record.h"
 
 namespace pt {
 namespace {
@@ -359,7 +362,7 @@ TEST(HostRequests, DuplicateIsTheBlankTheHostCreatedMeanwhile) {
   EXPECT_EQ(RequestBlankDuplicate(kBlank), nullptr) << "unanswered";
   Only(host, PT_REQ_BLANK_DUPLICATE, kBlank, 13);
   host.On(PT_REQ_BLANK_DUPLICATE, [&host](uint32_t, uint8_t* r) {
-    auto copy = host.registry.CreateBlank(0x616, 0, 5, 0, nullptr, 0);
+    auto copy = CreateBlank(host.registry, 0x616, 0, 5, 0, nullptr, 0);
     StoreU32(r + 9, host.registry.BlankKey(copy.get()));
     return 1;
   });

@@ -1,4 +1,4 @@
-#include "module/record.h"
+#include "wire/record.h"
 
 #include <gtest/gtest.h>
 

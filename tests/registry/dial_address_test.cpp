@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "module/record.h"
+#include "wire/record.h"
 
 namespace pt {
 namespace {

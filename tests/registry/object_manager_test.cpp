@@ -1,4 +1,5 @@
 #include "registry/object_manager.h"
+#include "module/blank_factory.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,7 @@ TEST_F(Registry, RemoveItemKeepsTheObject) {
 }
 
 TEST_F(Registry, CreateBlankSteps) {
-  auto blank = registry_.CreateBlank(101, 7, 5, 0x12, "state", 5);
+  auto blank = CreateBlank(registry_, 101, 7, 5, 0x12, "state", 5);
   ASSERT_NE(blank, nullptr);
   uint32_t key = registry_.BlankKey(blank.get());
   EXPECT_NE(key & 0x80000000u, 0u) << "blank keys carry the high bit";
@@ -115,11 +116,11 @@ TEST_F(Registry, CreateBlankSteps) {
 }
 
 TEST_F(Registry, CreateBlankRefusals) {
-  EXPECT_EQ(registry_.CreateBlank(1, 0, -1, -1, nullptr, 0), nullptr);
-  EXPECT_EQ(registry_.CreateBlank(1, 0, 1, 0, "bad", 3), nullptr);
+  EXPECT_EQ(CreateBlank(registry_, 1, 0, -1, -1, nullptr, 0), nullptr);
+  EXPECT_EQ(CreateBlank(registry_, 1, 0, 1, 0, "bad", 3), nullptr);
   EXPECT_EQ(registry_.Count(), 0u);
   EXPECT_EQ(trace_.events.back(), "free 1") << "a blank that did not load is freed";
-  auto blank = registry_.CreateBlank(2, 0, -1, 7, nullptr, 0);
+  auto blank = CreateBlank(registry_, 2, 0, -1, 7, nullptr, 0);
   ASSERT_NE(blank, nullptr) << "(-1, 7) is a key";
   EXPECT_EQ(trace_.events.back(), "after 0 key " + std::to_string(MakeDbKeyFromHalves(-1, 7)));
 }
@@ -127,7 +128,7 @@ TEST_F(Registry, CreateBlankRefusals) {
 TEST_F(Registry, BlankKeysAreDistinct) {
   std::vector<uint32_t> keys;
   for (int i = 0; i < 50; ++i) {
-    keys.push_back(registry_.BlankKey(registry_.CreateBlank(1, 0, 1, 0, nullptr, 0).get()));
+    keys.push_back(registry_.BlankKey(CreateBlank(registry_, 1, 0, 1, 0, nullptr, 0).get()));
   }
   std::sort(keys.begin(), keys.end());
   EXPECT_EQ(std::unique(keys.begin(), keys.end()), keys.end());
@@ -135,9 +136,9 @@ TEST_F(Registry, BlankKeysAreDistinct) {
 }
 
 TEST_F(Registry, ClearFreesInOrderOfAddition) {
-  registry_.CreateBlank(1, 0, 1, 0, nullptr, 0);
+  CreateBlank(registry_, 1, 0, 1, 0, nullptr, 0);
   registry_.CallByHandle(10);
-  registry_.CreateBlank(2, 0, 1, 0, nullptr, 0);
+  CreateBlank(registry_, 2, 0, 1, 0, nullptr, 0);
   registry_.SessionByHandle(11);
   trace_.events.clear();
   registry_.Clear();
@@ -146,7 +147,7 @@ TEST_F(Registry, ClearFreesInOrderOfAddition) {
 }
 
 TEST_F(Registry, ObjectInUseOutlivesItsEntry) {
-  auto blank = registry_.CreateBlank(3, 0, 1, 0, nullptr, 0);
+  auto blank = CreateBlank(registry_, 3, 0, 1, 0, nullptr, 0);
   uint32_t key = registry_.BlankKey(blank.get());
   trace_.events.clear();
   EXPECT_TRUE(registry_.FreeObject(key));

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fixtures/fake_host.h"
-#include "module/record.h"
+#include "wire/record.h"
 
 namespace pt {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/fake_host.h"
-#include "module/record.h"
+#include "wire/record.h"
 
 namespace pt {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/fake_host.h"
-#include "module/record.h"
 #include "registry/rmt_call.h"
+#include "wire/record.h"
 
 namespace pt {
 namespace {

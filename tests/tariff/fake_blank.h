@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "module/record.h"
 #include "support/date_time.h"
+#include "wire/record.h"
 
 namespace pt::fake {
 

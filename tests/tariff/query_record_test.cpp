@@ -1,5 +1,5 @@
 // QueryRecord: the record is the bound of every field, text and count the host answers.
-#include "module/query_record.h"
+#include "wire/query_record.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "module/query_record.h"
+#include "wire/query_record.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "module/host_gate.h"
-#include "module/record.h"
+#include "wire/host_gate.h"
+#include "wire/record.h"
 
 namespace pt {
 

@@ -1,16 +1,11 @@
-#include "module/host_requests.h"
+#include "wire/host_requests.h"
 
 #include <algorithm>
 
-#include "blank/rmt_blank.h"
-#include "module/record.h"
-#include "module/request_layout.h"
-#include "module/request_record.h"
-#include "registry/object_manager.h"
-#include "registry/rmt_call.h"
-#include "registry/rmt_conn.h"
-#include "registry/rmt_session.h"
 #include "support/clock.h"
+#include "wire/record.h"
+#include "wire/request_layout.h"
+#include "wire/request_record.h"
 
 namespace pt {
 namespace {
@@ -43,13 +38,6 @@ double AskTimeOr(uint32_t handle, int32_t code, double fallback) {
   return r.Send(handle, code) ? r.F64(layout::kValue) : fallback;
 }
 
-// The registry's object of class T for a handle the host answered.
-template <class T>
-std::shared_ptr<T> Registered(uint32_t handle, ObjectRef (tObjectManager::*lookup)(uint32_t)) {
-  if (handle == 0 || ObjectManager == nullptr) return nullptr;
-  return std::dynamic_pointer_cast<T>((ObjectManager->*lookup)(handle));
-}
-
 bool Print(uint32_t blankHostHandle, int32_t code, uint32_t blankKey, int32_t value) {
   RequestRecord r(layout::kPrintSize);
   r.SetI32(layout::kPrintBlank, static_cast<int32_t>(blankKey));
@@ -73,10 +61,8 @@ bool RequestIsHostBusy() {
   return AskIntOr(0, PT_REQ_IS_HOST_BUSY, 0) != 0;
 }
 
-std::shared_ptr<tRMTSession> RequestCurrentSession() {
-  int32_t handle = 0;
-  if (!AskInt(0, PT_REQ_GET_SESSION, handle)) return nullptr;
-  return Registered<tRMTSession>(static_cast<uint32_t>(handle), &tObjectManager::SessionByHandle);
+uint32_t RequestCurrentSessionHandle() {
+  return static_cast<uint32_t>(AskIntOr(0, PT_REQ_GET_SESSION, 0));
 }
 
 int32_t HostParamDefault(int32_t number) {
@@ -165,19 +151,16 @@ bool RequestBlankShowMessage(uint32_t blankHandle, std::string_view text) {
   return r.Send(blankHandle, PT_REQ_BLANK_SHOW_MESSAGE);
 }
 
-std::shared_ptr<tRMTCall> RequestBlankCall(uint32_t blankHandle, char party) {
+uint32_t RequestBlankCallHandle(uint32_t blankHandle, char party) {
   RequestRecord r(layout::kBlankCallSize);
   r.SetU8(layout::kBlankCallParty, static_cast<uint8_t>(party));
   r.SetI32(layout::kBlankCallHandle, 0);
-  if (!r.Send(blankHandle, PT_REQ_BLANK_GET_CALL)) return nullptr;
-  return Registered<tRMTCall>(static_cast<uint32_t>(r.I32(layout::kBlankCallHandle)),
-                              &tObjectManager::CallByHandle);
+  if (!r.Send(blankHandle, PT_REQ_BLANK_GET_CALL)) return 0;
+  return static_cast<uint32_t>(r.I32(layout::kBlankCallHandle));
 }
 
-std::shared_ptr<tRMTConn> RequestBlankConnection(uint32_t blankHandle) {
-  int32_t handle = 0;
-  if (!AskInt(blankHandle, PT_REQ_BLANK_GET_CONNECTION, handle)) return nullptr;
-  return Registered<tRMTConn>(static_cast<uint32_t>(handle), &tObjectManager::ConnectionByHandle);
+uint32_t RequestBlankConnectionHandle(uint32_t blankHandle) {
+  return static_cast<uint32_t>(AskIntOr(blankHandle, PT_REQ_BLANK_GET_CONNECTION, 0));
 }
 
 bool RequestBlankArchivate(uint32_t blankHandle) {
@@ -193,11 +176,8 @@ bool RequestBlankExecute(uint32_t blankHandle) {
   return SendBareRequest(blankHandle, PT_REQ_BLANK_EXECUTE);
 }
 
-std::shared_ptr<tRMTBlank> RequestBlankDuplicate(uint32_t blankHandle) {
-  int32_t key = 0;
-  if (!AskInt(blankHandle, PT_REQ_BLANK_DUPLICATE, key)) return nullptr;
-  if (key == 0 || ObjectManager == nullptr) return nullptr;
-  return ObjectManager->BlankByKey(static_cast<uint32_t>(key));
+uint32_t RequestBlankDuplicateKey(uint32_t blankHandle) {
+  return static_cast<uint32_t>(AskIntOr(blankHandle, PT_REQ_BLANK_DUPLICATE, 0));
 }
 
 int32_t RequestBlankTarError(uint32_t blankHandle) {

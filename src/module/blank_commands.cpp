@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "blank/blank_lookup.h"
 #include "blank/blank_records.h"
 #include "blank/rmt_blank.h"
 #include "forms/custom_form.h"
 #include "module/descriptor.h"
-#include "module/record.h"
 #include "module/router.h"
 #include "registry/dial_address.h"
 #include "registry/object_manager.h"
 #include "registry/rmt_call.h"
+#include "wire/record.h"
 
 namespace pt {
 namespace {
@@ -201,8 +202,8 @@ bool RunRecordCommand(tRMTBlank& blank, int32_t code, const Record& r, int32_t* 
     case PT_MSG_BLANK_SHOW:
       blank.ShowInForm(r.I32(kValue));
       r.SetI32(kValue, 0);
-      if (blank.FForm != nullptr)
-        r.SetI32(kValue, static_cast<int32_t>(blank.FForm->WindowHandle()));
+      if (auto* form = dynamic_cast<TfmCustomMTF*>(blank.FForm))
+        r.SetI32(kValue, static_cast<int32_t>(form->WindowHandle()));
       return true;
     case PT_MSG_BLANK_GET_CAPTION:
       WriteShortString(r, kCaptionText, kCaptionCapacity, blank.GetCaption(r.I32(kValue)));
@@ -309,7 +310,7 @@ bool HandleBlankCommand(uint32_t handle, int32_t code, void* record, int32_t* re
     if (ObjectManager == nullptr) return false;
     // Held for the whole command: the host may free the blank from inside a host request, and it
     // must stay alive until the command ends.
-    std::shared_ptr<tRMTBlank> blank = ObjectManager->BlankByKey(handle);
+    std::shared_ptr<tRMTBlank> blank = BlankByKey(*ObjectManager, handle);
     if (blank == nullptr) return false;
     SetResultCode(resultCode, RC_NOT_HANDLED);
     const CommandInfo* command = FindCommand(code);

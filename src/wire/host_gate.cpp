@@ -1,58 +1,39 @@
-#include "module/host_gate.h"
+#include "wire/host_gate.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "blank/blank_class.h"
-#include "module/descriptor.h"
-#include "module/record.h"
-#include "pt_module.h"
-#include "registry/object_manager.h"
+#include "wire/record.h"
 
 namespace pt {
-namespace {
 
-// The registered object a request is about, held for the length of the
-// request: a message 1 from inside the callback takes it out of the registry,
-// but it is destroyed only when this hold ends.
-ObjectRef EnterObject(uint32_t handle) {
-  if (ObjectManager == nullptr) return nullptr;
-  tObjectManagerItem* item = ObjectManager->FindItem(handle);
-  if (item == nullptr || item->Obj == nullptr) return nullptr;
-  ObjectRef obj = item->Obj;
-  obj->EnterRequest();
-  return obj;
+tHostLink& HostLink() {
+  static tHostLink link;
+  return link;
 }
-
-void LeaveObject(const ObjectRef& obj) {
-  if (obj == nullptr) return;
-  try {
-    obj->LeaveRequest();
-  } catch (...) {
-  }
-}
-
-int32_t BlankTypeId() {
-  const tBlankClass* cls = ModuleDescriptor().BlankClass;
-  return cls != nullptr ? cls->GetTypeId() : 0;
-}
-
-}  // namespace
 
 bool CallHost(uint32_t handle, int32_t requestCode, void* record, int32_t* resultCode) {
   SetResultCode(resultCode, RC_NO_HOST);
-  PT_HostCallback callback = ModuleDescriptor().HostCallback;
+  const tHostLink& link = HostLink();
+  PT_HostCallback callback = link.Callback;
   if (callback == nullptr) return false;
-  ObjectRef entered;
+  std::shared_ptr<void> entered;
+  auto leave = [&link, &entered] {
+    if (entered == nullptr || link.LeaveObject == nullptr) return;
+    try {
+      link.LeaveObject(entered);
+    } catch (...) {
+    }
+  };
   try {
-    entered = EnterObject(handle);
-    int32_t answer = callback(BlankTypeId(), handle, requestCode, record, resultCode);
-    LeaveObject(entered);
+    if (link.EnterObject != nullptr) entered = link.EnterObject(handle);
+    int32_t answer = callback(link.TypeId, handle, requestCode, record, resultCode);
+    leave();
     // Only the low byte carries the Boolean.
     return (static_cast<uint32_t>(answer) & 0xFFu) != 0;
   } catch (...) {
-    LeaveObject(entered);
+    leave();
     SetResultCode(resultCode, RC_EXCEPTION);
     return false;
   }

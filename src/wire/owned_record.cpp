@@ -1,9 +1,9 @@
-#include "module/owned_record.h"
+#include "wire/owned_record.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "module/record.h"
+#include "wire/record.h"
 
 namespace pt {
 

@@ -1,11 +1,11 @@
 // Plugs the incoming blank into the module while the library loads: its blank
 // class, its form class and its start and stop handlers.
-#include "incoming/incoming_registration.h"
+#include "module/incoming_registration.h"
 
 #include "forms/incoming_form.h"
 #include "incoming/incoming_mtf.h"
 #include "module/descriptor.h"
-#include "module/record.h"
+#include "wire/record.h"
 
 namespace pt {
 namespace {

@@ -1,5 +1,5 @@
 // The message dialog's tables, its headless answer and the answerer every question goes through.
-#include "forms/message_dialog.h"
+#include "support/message_dialog.h"
 
 #include <array>
 #include <initializer_list>

@@ -4,17 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace pt {
-
-class tRMTBlank;
-class tRMTCall;
-class tRMTConn;
-class tRMTSession;
 
 // ---- Module level (handle 0 unless said) ----
 
@@ -30,10 +24,9 @@ HostKeyAnswer RequestHostKey(uint16_t keyCode, int32_t shiftState);
 // REQ_IS_HOST_BUSY: true when the host answers nonzero; unanswered: false.
 bool RequestIsHostBusy();
 
-// REQ_GET_SESSION: the registry's session object for the answered handle;
-// none when unanswered, for handle 0, or when that handle is registered as
-// something other than a session.
-std::shared_ptr<tRMTSession> RequestCurrentSession();
+// REQ_GET_SESSION: the operator session's host handle; 0 when unanswered.
+// The registry turns it into its session object (registry/host_objects.h).
+uint32_t RequestCurrentSessionHandle();
 
 // REQ_GET_PARAM. The host parameters the module asks for, with their defaults:
 // 1 operator id (-1), 3 (-1), 4 calling point (0), 101 warning seconds (30),
@@ -68,19 +61,18 @@ bool RequestBlankStore(uint32_t blankHandle);
 std::optional<std::string> RequestBlankState(uint32_t blankHandle);
 // Shows `text` (cut at a NUL and to 256 characters) to the operator.
 bool RequestBlankShowMessage(uint32_t blankHandle, std::string_view text);
-// The call of party `party` as the registry's call object; none when
-// unanswered, for handle 0, or for a handle registered as something else.
-std::shared_ptr<tRMTCall> RequestBlankCall(uint32_t blankHandle, char party);
-// The blank's connection as the registry's connection object; none likewise.
-std::shared_ptr<tRMTConn> RequestBlankConnection(uint32_t blankHandle);
+// The host handle of the call of party `party`; 0 when unanswered.
+uint32_t RequestBlankCallHandle(uint32_t blankHandle, char party);
+// The host handle of the blank's connection; 0 when unanswered.
+uint32_t RequestBlankConnectionHandle(uint32_t blankHandle);
 // Order operations carried out by the host: whether it did.
 bool RequestBlankArchivate(uint32_t blankHandle);
 bool RequestBlankAnnulate(uint32_t blankHandle);
 bool RequestBlankPostpone(uint32_t blankHandle);
 bool RequestBlankExecute(uint32_t blankHandle);
-// The copy the host made (it reaches the module as a new blank inside the
-// request), looked up by its registry key; none when unanswered or unknown.
-std::shared_ptr<tRMTBlank> RequestBlankDuplicate(uint32_t blankHandle);
+// The registry key of the copy the host made (it reaches the module as a new
+// blank inside the request); 0 when unanswered.
+uint32_t RequestBlankDuplicateKey(uint32_t blankHandle);
 int32_t RequestBlankTarError(uint32_t blankHandle);     // 0
 int32_t RequestBlankTarParam(uint32_t blankHandle);     // -1
 std::string RequestBlankTarCode(uint32_t blankHandle);  // at most 65 characters; empty

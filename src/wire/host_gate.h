@@ -5,8 +5,26 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+#include "pt_module.h"
 
 namespace pt {
+
+// What the gate needs of the module, set when it starts and cleared when it stops.
+struct tHostLink {
+  // None: every request goes unanswered with RC_NO_HOST.
+  PT_HostCallback Callback = nullptr;
+  // The blank type number every request carries.
+  int32_t TypeId = 0;
+  // Holds the registered object of a handle for the length of a request (empty when there is
+  // none): the object counts the request and stays alive until LeaveObject.
+  std::shared_ptr<void> (*EnterObject)(uint32_t handle) = nullptr;
+  void (*LeaveObject)(const std::shared_ptr<void>& held) = nullptr;
+};
+
+// The process's link; the module's single thread only.
+tHostLink& HostLink();
 
 // Sends one host request about `handle` (0 for module-level requests). Counts
 // the request on the registered object of that handle while it runs, and

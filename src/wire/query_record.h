@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "module/owned_record.h"
+#include "wire/owned_record.h"
 
 namespace pt {
 

@@ -1,0 +1,21 @@
+// Blanks by registry key: the registry keeps them as plain objects, the blank layer gives them
+// back as blanks. None for key 0, an unknown key, a key of another kind or no registry.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace pt {
+
+class tObjectManager;
+class tRMTBlank;
+
+std::shared_ptr<tRMTBlank> BlankByKey(const tObjectManager& registry, uint32_t key);
+// The same in the module's registry (none while the module is stopped).
+std::shared_ptr<tRMTBlank> BlankByKey(uint32_t key);
+
+// REQ_BLANK_DUPLICATE: the copy the host made, looked up by its registry key; none when
+// unanswered or unknown.
+std::shared_ptr<tRMTBlank> RequestBlankDuplicate(uint32_t blankHandle);
+
+}  // namespace pt
