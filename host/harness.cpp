@@ -53,6 +53,7 @@ ModuleLibrary::ModuleLibrary(const std::string& path) {
   Initialize = reinterpret_cast<PT_InitializeFn>(dlsym(handle_, "PT_Initialize"));
   Finalize = reinterpret_cast<PT_FinalizeFn>(dlsym(handle_, "PT_Finalize"));
   ProcessMessage = reinterpret_cast<PT_ProcessMessageFn>(dlsym(handle_, "PT_ProcessMessage"));
+  FindResource = reinterpret_cast<PT_FindResourceFn>(dlsym(handle_, "PT_FindResource"));
   if (Initialize == nullptr || Finalize == nullptr || ProcessMessage == nullptr) {
     error_ = path + " does not export PT_Initialize, PT_Finalize and PT_ProcessMessage";
     dlclose(handle_);

@@ -14,7 +14,7 @@
 
 namespace pt::host {
 
-// A loaded module library and its three exports.
+// A loaded module library and its exports.
 class ModuleLibrary {
  public:
   explicit ModuleLibrary(const std::string& path = DefaultModulePath());
@@ -30,6 +30,8 @@ class ModuleLibrary {
   PT_InitializeFn Initialize = nullptr;
   PT_FinalizeFn Finalize = nullptr;
   PT_ProcessMessageFn ProcessMessage = nullptr;
+  // The information-panel templates; nullptr when the module does not export PT_FindResource.
+  PT_FindResourceFn FindResource = nullptr;
 
  private:
   void* handle_ = nullptr;

@@ -4,6 +4,8 @@
 //   pt-host db init FILE               a new exchange database with the sample exchange
 //   pt-host demo scenario              prints the demo's scenario, a start for scenarios of one's
 //   own
+//   pt-host panel NAME                 an information-panel template of the module, filled with a
+//   calling point's account, as UTF-8 HTML (--width 800|1024|1280, --account ID, --db FILE)
 // Options: --module PATH (the module library), --quiet (no narration), --keep (demo: keep its
 // folder).
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include "demo_scenario.h"
 #include "exchange_db.h"
 #include "money_text.h"
+#include "panel_command.h"
 #include "scenario_runner.h"
 #include "workstation.h"
 
@@ -35,6 +38,8 @@ struct Options {
   std::string db;
   bool quiet = false;
   bool keep = false;
+  std::string width = "1024";
+  std::string account = "1";
 };
 
 void Usage() {
@@ -42,7 +47,8 @@ void Usage() {
                "usage: pt-host demo [--module PATH] [--keep]\n"
                "       pt-host run SCENARIO.json --db FILE [--module PATH] [--quiet]\n"
                "       pt-host db init FILE\n"
-               "       pt-host demo scenario\n");
+               "       pt-host demo scenario\n"
+               "       pt-host panel NAME [--width 800|1024|1280] [--account ID] [--db FILE]\n");
 }
 
 int DbInit(const std::string& path) {
@@ -135,6 +141,21 @@ int Run(const Options& o) {
   return Report(summary);
 }
 
+int Panel(const Options& o) {
+  char* end = nullptr;
+  const long account = std::strtol(o.account.c_str(), &end, 10);
+  if (o.width != "800" && o.width != "1024" && o.width != "1280") {
+    std::fprintf(stderr, "pt-host: --width is 800, 1024 or 1280\n");
+    return 2;
+  }
+  if (o.account.empty() || *end != '\0' || account < 0 || account > INT32_MAX) {
+    std::fprintf(stderr, "pt-host: --account is a calling point's number\n");
+    return 2;
+  }
+  return ShowPanel({o.args[1], std::stoi(o.width), static_cast<int32_t>(account), o.db, o.module},
+                   std::cout, std::cerr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,6 +164,8 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if ((a == "--module" || a == "--db") && i + 1 < argc) {
       (a == "--module" ? o.module : o.db) = argv[++i];
+    } else if ((a == "--width" || a == "--account") && i + 1 < argc) {
+      (a == "--width" ? o.width : o.account) = argv[++i];
     } else if (a == "--quiet") {
       o.quiet = true;
     } else if (a == "--keep") {
@@ -164,6 +187,7 @@ int main(int argc, char** argv) {
     }
     if (command == "run") return Run(o);
     if (command == "db" && o.args.size() == 3 && o.args[1] == "init") return DbInit(o.args[2]);
+    if (command == "panel" && o.args.size() == 2) return Panel(o);
     Usage();
     return 2;
   } catch (const DbError& e) {

@@ -1,5 +1,6 @@
 // The sample exchange: a long-distance exchange in Saint Petersburg (code 812, seven-digit local
 // numbers) that takes incoming orders from Moscow, Tver, Torzhok, Veliky Novgorod and Pskov.
+#include "account_panel.h"
 #include "exchange_db.h"
 #include "tariff_office.h"
 
@@ -88,6 +89,9 @@ void ExchangeDb::CreateSample() {
   SetTariffErrorText(0, kTariffNoService, "Тарифная служба не найдена");
   SetTariffErrorText(0, kTariffServiceClosed, "Тарифная служба уже закрыта");
   SetTariffErrorText(0, kTariffNoSession, "Тарифная сессия заказа не открыта");
+
+  // Owners of the calling points' accounts, for the information panel.
+  AddSampleAccountDetails(*this);
 
   t.Commit();
 }

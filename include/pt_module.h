@@ -17,7 +17,8 @@
  *  4. Errors. No exception or fault crosses this interface. Every export returns
  *     a 32-bit Boolean (0 or 1) and reports through a PT_RC_* result code, both
  *     in the result-code argument and, when the record's header is readable, in
- *     its ResultCode and Success fields.
+ *     its ResultCode and Success fields; PT_FindResource, which only looks up,
+ *     answers NULL instead.
  *  5. Handles are 32-bit everywhere. A blank's handle is an opaque nonzero value
  *     issued by the module in answer to PT_MSG_CREATE_BLANK, always with the
  *     high bit set (0x80000000..0xFFFFFFFF). Host handles (sessions, calls,
@@ -78,6 +79,26 @@ typedef int32_t(PT_CALL* PT_InitializeFn)(uintptr_t, int32_t*, const char**, PT_
                                           int32_t*);
 typedef int32_t(PT_CALL* PT_FinalizeFn)(int32_t*);
 typedef int32_t(PT_CALL* PT_ProcessMessageFn)(uint32_t, int32_t, void*, int32_t*);
+
+/* ---- Information-panel templates ----
+   The module carries the HTML templates of the host's information panel as resources: under
+   each of the types "TEMPLATE_HTML_800", "TEMPLATE_HTML_1024" and "TEMPLATE_HTML_1280" (one per
+   screen width) the names "PT_ACCOUNT_NFO", "PT_CONFERENCE_NFO", "PT_CREDIT_NFO",
+   "PT_CRMPROC_NFO", "PT_GSTKCHECK_NFO", "PT_GSTKPIN_NFO", "PT_PINCODE_NFO", "PT_SERVICEEX_NFO",
+   "PT_SERVICE_NFO", "PT_SPRAVKACRE_NFO", "PT_SPRAVKAPIN_NFO", "PT_TICKET_NFO",
+   "PT_TLGACCOUNT_NFO" and "PT_TLGCREDIT_NFO", all of language PT_PANEL_LANGUAGE. Each is an HTML
+   document in Windows-1251, lines ended by LF, with no terminating NUL; the host fills its
+   placeholders, a "%" and a name with an optional bracketed display format ("%Account_ID",
+   "%Account_Summ[0.000]"). The module never reads them itself. */
+enum { PT_PANEL_LANGUAGE = 1033 };
+/* Answers the bytes of the resource of this type, name and language and writes their count to
+   *size. Type and name are compared without regard to ASCII letter case. Answers NULL and writes
+   0 when there is no such resource, or type or name is NULL; size may be NULL. The bytes are the
+   module's: read-only, valid while the library is loaded. Callable at any time, before
+   PT_Initialize and after PT_Finalize included. */
+PT_EXPORT const void* PT_CALL PT_FindResource(const char* type, const char* name, uint16_t language,
+                                              uint32_t* size);
+typedef const void*(PT_CALL* PT_FindResourceFn)(const char*, const char*, uint16_t, uint32_t*);
 
 /* ---- Result codes ---- */
 enum {

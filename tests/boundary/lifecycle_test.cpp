@@ -148,7 +148,7 @@ TEST_F(Boundary, RestartAfterFinalize) {
   EXPECT_NE(host.CreateBlank(10, 1), 0u);
 }
 
-TEST_F(Boundary, OnlyTheThreeFunctionsAreExported) {
+TEST_F(Boundary, OnlyTheDocumentedFunctionsAreExported) {
   std::string cmd = "nm -D --defined-only " + ModuleLibrary::DefaultModulePath();
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
@@ -161,8 +161,8 @@ TEST_F(Boundary, OnlyTheThreeFunctionsAreExported) {
     if (type == "T") functions.insert(name);
   }
   pclose(p);
-  EXPECT_EQ(functions,
-            (std::set<std::string>{"PT_Finalize", "PT_Initialize", "PT_ProcessMessage"}));
+  EXPECT_EQ(functions, (std::set<std::string>{"PT_Finalize", "PT_FindResource", "PT_Initialize",
+                                              "PT_ProcessMessage"}));
 }
 
 }  // namespace
