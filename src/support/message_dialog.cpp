@@ -6,31 +6,25 @@
 #include <utility>
 
 #include "support/cp1251.h"
+#include "support/log.h"
+#include "support/ui_texts.h"
 
 namespace pt {
 namespace {
 
 constexpr std::array<MsgDlgButtonInfo, kMsgDlgButtonCount> kButtons = {{
-    {kMbYes, "Yes", PT_W1251("Да"), kMrYes},
-    {kMbNo, "No", PT_W1251("Нет"), kMrNo},
-    {kMbOK, "OK", "OK", kMrOk},
-    {kMbCancel, "Cancel", PT_W1251("Отмена"), kMrCancel},
-    {kMbAbort, "Abort", PT_W1251("Прервать"), kMrAbort},
-    {kMbRetry, "Retry", PT_W1251("Повтор"), kMrRetry},
-    {kMbIgnore, "Ignore", PT_W1251("Пропустить"), kMrIgnore},
-    {kMbAll, "All", PT_W1251("Все"), kMrAll},
-    {kMbNoToAll, "NoToAll", PT_W1251("Нет для всех"), kMrNoToAll},
-    {kMbYesToAll, "YesToAll", PT_W1251("Да для всех"), kMrYesToAll},
-    {kMbHelp, "Help", PT_W1251("&Справка"), kMrNone},
+    {kMbYes, "Yes", kUiTextYes, kMrYes},
+    {kMbNo, "No", kUiTextNo, kMrNo},
+    {kMbOK, "OK", kUiTextOK, kMrOk},
+    {kMbCancel, "Cancel", kUiTextCancel, kMrCancel},
+    {kMbAbort, "Abort", kUiTextAbort, kMrAbort},
+    {kMbRetry, "Retry", kUiTextRetry, kMrRetry},
+    {kMbIgnore, "Ignore", kUiTextIgnore, kMrIgnore},
+    {kMbAll, "All", kUiTextAll, kMrAll},
+    {kMbNoToAll, "NoToAll", kUiTextNoToAll, kMrNoToAll},
+    {kMbYesToAll, "YesToAll", kUiTextYesToAll, kMrYesToAll},
+    {kMbHelp, "Help", kUiTextHelp, kMrNone},
 }};
-
-// Captions of the types kWarning .. kConfirmation.
-constexpr std::array<std::string_view, 4> kTypeCaptions = {
-    PT_W1251("ВНИМАНИЕ !"),
-    PT_W1251("ОШИБКА !!"),
-    PT_W1251("Информация"),
-    PT_W1251("Подтвердите .."),
-};
 
 MsgDlgButtons FirstOf(MsgDlgButtons buttons, std::initializer_list<MsgDlgButtons> choices) {
   for (MsgDlgButtons b : choices) {
@@ -44,10 +38,22 @@ MessageDialogAnswerer& InstalledAnswerer() {
   return answerer;
 }
 
+std::string& DialogTitleText() {
+  static std::string title;
+  return title;
+}
+
 }  // namespace
 
 std::span<const MsgDlgButtonInfo, kMsgDlgButtonCount> MessageDialogButtons() {
   return kButtons;
+}
+
+std::string MessageDialogButtonCaption(MsgDlgButtons bit) {
+  for (const MsgDlgButtonInfo& b : kButtons) {
+    if (b.bit == bit) return UiText(b.uiText);
+  }
+  return {};
 }
 
 std::string MessageDialogCaption(MsgDlgType type, std::string_view dialogTitle,
@@ -56,8 +62,16 @@ std::string MessageDialogCaption(MsgDlgType type, std::string_view dialogTitle,
   if (type == MsgDlgType::kCustom || index < 0 || index >= 4) return std::string(applicationTitle);
   std::string caption = Trim(dialogTitle);
   if (!caption.empty()) caption += " - ";
-  caption += kTypeCaptions[static_cast<size_t>(index)];
+  caption += UiText(kUiTextWarning + index);
   return caption;
+}
+
+const std::string& DialogTitle() {
+  return DialogTitleText();
+}
+
+void SetDialogTitle(std::string_view title) {
+  DialogTitleText() = title;
 }
 
 MsgDlgButtons DefaultButton(MsgDlgButtons buttons) {
@@ -78,7 +92,14 @@ int32_t MessageDialog(std::string_view text, MsgDlgType type, MsgDlgButtons butt
   const MessageDialogRequest request{text, type, buttons, countdown, timeoutResult};
   // A copy: the answerer may install another one while it runs.
   const MessageDialogAnswerer answerer = InstalledAnswerer();
-  return answerer ? answerer(request) : HeadlessMessageDialog(request);
+  if (answerer) return answerer(request);
+  const int32_t result = HeadlessMessageDialog(request);
+  std::string line = "MessageDialog: no operator can answer, automatic answer ";
+  line += std::to_string(result);
+  line += ": ";
+  for (char c : text) line += static_cast<unsigned char>(c) < ' ' ? ' ' : c;
+  LogMessage(line);
+  return result;
 }
 
 MessageDialogAnswerer SetMessageDialogAnswerer(MessageDialogAnswerer answerer) {

@@ -50,21 +50,29 @@ inline constexpr int32_t kMrAll = 8;
 inline constexpr int32_t kMrNoToAll = 9;
 inline constexpr int32_t kMrYesToAll = 10;
 
-// One button: its bit, the name of its control, its caption (Windows-1251) and its modal result.
+// One button: its bit, the name of its control, the UiTexts entry of its caption and its modal
+// result.
 struct MsgDlgButtonInfo {
   MsgDlgButtons bit;
   std::string_view name;
-  std::string_view caption;
+  int uiText;
   int32_t result;
 };
 // The eleven buttons in bit order.
 std::span<const MsgDlgButtonInfo, kMsgDlgButtonCount> MessageDialogButtons();
+// A button's caption (Windows-1251), read from the interface-text table at each call: "Да", "Нет",
+// "OK", "Отмена", "Прервать", "Повтор", "Пропустить", "Все", "Нет для всех", "Да для всех",
+// "&Справка" unless a language file translated them. Empty for a bit that is no single button.
+std::string MessageDialogButtonCaption(MsgDlgButtons bit);
 
 // The caption of a dialog: for kCustom the application's title; otherwise the dialog title trimmed,
-// " - " when it is not empty, and the type's caption ("ВНИМАНИЕ !", "ОШИБКА !!", "Информация",
-// "Подтвердите ..").
+// " - " when it is not empty, and the type's caption read from the interface-text table
+// ("ВНИМАНИЕ !", "ОШИБКА !!", "Информация", "Подтвердите .." unless translated).
 std::string MessageDialogCaption(MsgDlgType type, std::string_view dialogTitle,
                                  std::string_view applicationTitle);
+// The module-wide title put before the type captions: empty unless set, and the module sets none.
+const std::string& DialogTitle();
+void SetDialogTitle(std::string_view title);
 // The button Enter presses: OK, else Yes, else Retry, when in the set; 0 when none of them is.
 MsgDlgButtons DefaultButton(MsgDlgButtons buttons);
 // The button Esc presses: Cancel, else No, else OK, when in the set; 0 when none of them is.
@@ -87,7 +95,8 @@ using MessageDialogAnswerer = std::function<int32_t(const MessageDialogRequest&)
 // dialog closed by its window's own close command (it would wait for ever otherwise).
 int32_t HeadlessMessageDialog(const MessageDialogRequest& request);
 
-// Asks the question modally and answers the modal result, through the installed answerer.
+// Asks the question modally and answers the modal result, through the installed answerer; with
+// none, the headless answer, written to the module's log with the question.
 int32_t MessageDialog(std::string_view text, MsgDlgType type, MsgDlgButtons buttons,
                       int32_t countdown, uint16_t timeoutResult);
 

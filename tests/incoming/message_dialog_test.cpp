@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/cp1251.h"
+#include "support/ui_texts.h"
 
 namespace pt {
 namespace {
@@ -148,9 +149,24 @@ TEST(MessageDialogButtons, NamesCaptionsAndResultsInBitOrder) {
     SCOPED_TRACE(rows[i].name);
     EXPECT_EQ(buttons[i].bit, rows[i].bit);
     EXPECT_EQ(buttons[i].name, rows[i].name);
-    EXPECT_EQ(buttons[i].caption, rows[i].caption);
+    EXPECT_EQ(MessageDialogButtonCaption(buttons[i].bit), rows[i].caption);
     EXPECT_EQ(buttons[i].result, rows[i].result);
   }
+}
+
+TEST(MessageDialogButtons, CaptionsComeFromTheInterfaceTextsAtEachCall) {
+  SetUiText(kUiTextCancel, "Cancel");
+  SetUiText(kUiTextWarning, "Warning");
+  SetUiText(kUiTextConfirmation, "Please confirm");
+  EXPECT_EQ(MessageDialogButtonCaption(kMbCancel), "Cancel");
+  EXPECT_EQ(MessageDialogButtonCaption(kMbOK), "OK");
+  EXPECT_EQ(MessageDialogCaption(MsgDlgType::kWarning, "", "Workstation"), "Warning");
+  EXPECT_EQ(MessageDialogCaption(MsgDlgType::kConfirmation, "Station 2", "Workstation"),
+            "Station 2 - Please confirm");
+  ResetUiTexts();
+  EXPECT_EQ(MessageDialogButtonCaption(kMbCancel), W("Отмена"));
+  EXPECT_EQ(MessageDialogCaption(MsgDlgType::kWarning, "", "Workstation"), W("ВНИМАНИЕ !"));
+  EXPECT_EQ(MessageDialogButtonCaption(kMbOK | kMbCancel), "") << "not a single button";
 }
 
 TEST(MessageDialogButtons, DefaultAndCancelButtons) {

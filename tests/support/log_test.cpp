@@ -11,7 +11,9 @@
 #include "platform/library.h"
 #include "platform/paths.h"
 #include "support/clock.h"
+#include "support/cp1251.h"
 #include "support/date_time.h"
+#include "support/message_dialog.h"
 
 namespace pt {
 namespace {
@@ -88,6 +90,17 @@ TEST_F(ModuleLogTest, NewFileEachHourAndPlainAndPrefixedWrites) {
   EXPECT_EQ(ReadFile(LogFile("2017_06_02", "09")), "09:59:59.000 one\r\n");
   EXPECT_EQ(ReadFile(LogFile("2017_06_02", "10")), "10:00:00.000 two\r\nplain\r\n");
   EXPECT_EQ(ReadFile(LogFile("2017_06_02", "10", "ABC_")), "10:00:00.000 pre\r\n");
+}
+
+TEST_F(ModuleLogTest, AQuestionNobodyCanAnswerIsLoggedWithItsAnswer) {
+  ScopedFakeClock clock(At(2017, 3, 3, 9, 7, 5, 0));
+  OpenModuleLog();
+  EXPECT_EQ(MessageDialog(Utf8ToCp1251("Архивировать бланк?\r\nПродолжить?"), MsgDlgType::kWarning,
+                          kMbOK | kMbCancel, 10, kMrCancel),
+            kMrCancel);
+  EXPECT_EQ(ReadFile(LogFile("2017_03_03", "09")),
+            "09:07:05.000 MessageDialog: no operator can answer, automatic answer 2: " +
+                Utf8ToCp1251("Архивировать бланк?  Продолжить?") + "\r\n");
 }
 
 TEST_F(ModuleLogTest, LongLinesAreCut) {
