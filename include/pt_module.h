@@ -32,6 +32,13 @@
  *     thread) and answers host requests on it; it may send messages from inside
  *     a host request, which the module handles at once.
  *  9. The callback's Boolean is read from the low byte of its return value only.
+ *
+ * Settings. Key File of section [Language] in the host's settings file (the
+ * host executable's path with the extension ".ini") names a language file that
+ * translates the module's interface texts; empty or absent, the default, keeps
+ * the Russian texts. A relative path is taken from the host executable's
+ * folder. The file is read again for each window the module creates; its
+ * layout is in docs/protocol.md, "The language file".
  */
 #ifndef PT_MODULE_H
 #define PT_MODULE_H
