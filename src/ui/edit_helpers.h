@@ -35,7 +35,8 @@ void PhoneListExit(QLineEdit* edit, int32_t& fixedLength);
 
 // A key press on the phones edit as the platform delivers it: PhoneListKeyDown with its key, then
 // PhoneListKeyPress with the character it types, if any. True when the event is consumed (the
-// edit is read-only); false leaves it to the edit.
+// edit is read-only); false leaves it to the edit. Give it only the keys that reach the edit: the
+// form's own keys (Tab, Enter, Alt accelerators, menu shortcuts) are taken before.
 bool PhoneListKeyEvent(QLineEdit* edit, int32_t& fixedLength, QKeyEvent* event);
 
 }  // namespace pt

@@ -1,5 +1,6 @@
 #include "ui/list_chooser.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -207,12 +208,26 @@ void TShowListForm::Arrange(QWidget* anchor, int y, int x, int widthRule, int he
   }
   if (widthRule == kWidthOfWidestLine) {
     const QFontMetrics metrics(lbItems->font());
+    // In a monospaced font the longest line without tabs is the widest of them.
+    const bool fixedPitch = QFontInfo(lbItems->font()).fixedPitch();
     int widest = 0;
+    size_t longest = 0;
+    const std::string* longestLine = nullptr;
     for (const std::string& line : lines) {
-      widest = std::max(
-          widest,
-          metrics.size(Qt::TextSingleLine | Qt::TextExpandTabs, FromCp1251(line), tabDistance_)
-              .width());
+      if (line.find('\t') != std::string::npos) {
+        widest = std::max(
+            widest,
+            metrics.size(Qt::TextSingleLine | Qt::TextExpandTabs, FromCp1251(line), tabDistance_)
+                .width());
+      } else if (!fixedPitch) {
+        widest = std::max(widest, metrics.horizontalAdvance(FromCp1251(line)));
+      } else if (longestLine == nullptr || line.size() > longest) {
+        longest = line.size();
+        longestLine = &line;
+      }
+    }
+    if (longestLine != nullptr) {
+      widest = std::max(widest, metrics.horizontalAdvance(FromCp1251(*longestLine)));
     }
     r.setWidth(widest + 2 * kBorderWidth + kWidestLineMargin);
   }
