@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "host_paths.h"
+
 namespace pt::host {
 namespace {
 Harness* gCurrent = nullptr;
@@ -39,8 +41,7 @@ void WriteF64(void* p, double v) {
 }
 
 std::string ModuleLibrary::DefaultModulePath() {
-  if (const char* env = std::getenv("PT_MODULE"); env != nullptr && *env != '\0') return env;
-  return PT_MODULE_PATH;
+  return FindModulePath();
 }
 
 ModuleLibrary::ModuleLibrary(const std::string& path) {
@@ -154,14 +155,18 @@ int32_t Harness::Send(uint32_t handle, int32_t code, void* record, int32_t* rc) 
 
 uint32_t Harness::CreateBlank(uint32_t hostHandle, uint32_t session, int32_t keyLo, int32_t keyHi,
                               std::string_view state, int32_t* rc) {
-  RecordBuilder r(37 + state.size());
-  r.I32(9, static_cast<int32_t>(hostHandle)).I32(13, static_cast<int32_t>(session));
-  r.I32(17, keyLo).I32(21, keyHi);
+  RecordBuilder r(PT_SIZE_CREATE_BLANK + state.size());
+  r.I32(PT_M_CREATE_BLANK_HOST_HANDLE, static_cast<int32_t>(hostHandle));
+  r.I32(PT_M_CREATE_BLANK_SESSION, static_cast<int32_t>(session));
+  r.I32(PT_M_CREATE_BLANK_KEY_LO, keyLo).I32(PT_M_CREATE_BLANK_KEY_HI, keyHi);
   if (!state.empty()) {
-    r.I32(25, static_cast<int32_t>(state.size())).I32(29, 37).Bytes(37, state.data(), state.size());
+    // The saved state right behind the record's own fields.
+    r.I32(PT_M_CREATE_BLANK_DATA_LENGTH, static_cast<int32_t>(state.size()));
+    r.I32(PT_M_CREATE_BLANK_DATA_OFFSET, PT_SIZE_CREATE_BLANK);
+    r.Bytes(PT_SIZE_CREATE_BLANK, state.data(), state.size());
   }
   if (Send(0, PT_MSG_CREATE_BLANK, r, rc) == 0) return 0;
-  return static_cast<uint32_t>(r.GetI32(33));
+  return static_cast<uint32_t>(r.GetI32(PT_M_CREATE_BLANK_HANDLE));
 }
 
 bool Harness::FreeObject(uint32_t handle, int32_t* rc) {

@@ -24,7 +24,7 @@ class ModuleLibrary {
 
   bool Loaded() const { return handle_ != nullptr; }
   const std::string& Error() const { return error_; }
-  // PT_MODULE environment variable when set, else the build's module.
+  // PT_MODULE environment variable when set, else the module FindModulePath finds.
   static std::string DefaultModulePath();
 
   PT_InitializeFn Initialize = nullptr;
@@ -52,8 +52,8 @@ class RecordBuilder {
   uint8_t GetU8(size_t offset) const { return bytes_.at(offset); }
   double GetF64(size_t offset) const;
   std::string GetText(size_t offset, size_t maxLength) const;  // up to NUL
-  int32_t ResultCode() const { return GetI32(4); }
-  bool Success() const { return GetU8(8) != 0; }
+  int32_t ResultCode() const { return GetI32(PT_HDR_RESULT_CODE); }
+  bool Success() const { return GetU8(PT_HDR_SUCCESS) != 0; }
   uint8_t* data() { return bytes_.data(); }
   size_t size() const { return bytes_.size(); }
   std::vector<uint8_t>& bytes() { return bytes_; }

@@ -9,10 +9,19 @@
 #include <string>
 
 #include "exchange_db.h"
+#include "pt_module.h"
 #include "record_io.h"
 #include "tariff_office.h"
 
 namespace pt::host {
+
+// The statuses this host answers besides PT_QSTATUS_ANSWERED and PT_QSTATUS_NO_RECORD.
+inline constexpr int32_t kStatusRefused = 2;
+inline constexpr int32_t kStatusUnknownFunction = 4;
+
+// The four further texts of a full settlement element.
+inline constexpr size_t kSettlementTexts[4] = {PT_Q_SETTLEMENT_EL_TEXT1, PT_Q_SETTLEMENT_EL_TEXT2,
+                                               PT_Q_SETTLEMENT_EL_TEXT3, PT_Q_SETTLEMENT_EL_TEXT4};
 
 class QueryAnswerer {
  public:

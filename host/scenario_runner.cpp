@@ -148,11 +148,13 @@ std::string ScenarioRunner::CurrentState(uint32_t order) {
 }
 
 int32_t ScenarioRunner::GetIntField(uint32_t order, int32_t type, bool* ok) {
-  RecordBuilder r(25);
-  r.I32(9, type).I32(13, 4).I32(17, 21);
+  // The field record with a 4-byte data area right behind it.
+  RecordBuilder r(PT_SIZE_BLANK_FIELD + 4);
+  r.I32(PT_M_BLANK_FIELD_TYPE, type).I32(PT_M_BLANK_FIELD_LENGTH, 4);
+  r.I32(PT_M_BLANK_FIELD_DATA_OFFSET, PT_SIZE_BLANK_FIELD);
   const SendResult sent = ws_.Send(order, PT_MSG_BLANK_GET_FIELD, r);
   if (ok != nullptr) *ok = sent.ok;
-  return sent.ok ? r.GetI32(21) : 0;
+  return sent.ok ? r.GetI32(PT_SIZE_BLANK_FIELD) : 0;
 }
 
 RunSummary ScenarioRunner::RunFile(const std::string& path) {
@@ -359,8 +361,8 @@ StepOutcome ScenarioRunner::Fill(const json& s) {
 
 StepOutcome ScenarioRunner::Show(const json& s) {
   const uint32_t order = NeedOrder(s);
-  RecordBuilder r(13);
-  r.I32(9, static_cast<int32_t>(Int(s, "field", 0)));
+  RecordBuilder r(PT_SIZE_BLANK_VALUE);
+  r.I32(PT_M_BLANK_VALUE, static_cast<int32_t>(Int(s, "field", 0)));
   Say("  show order \"" + Need(s, "order") + "\" in the module's form");
   Report("MSG_BLANK_SHOW", ws_.Send(order, PT_MSG_BLANK_SHOW, r));
   return {};
@@ -402,8 +404,8 @@ StepOutcome ScenarioRunner::Attach(const json& s, bool attach) {
   if (attach) {
     (c->party == 'B' ? o->callB : o->callA) = call;
   }
-  RecordBuilder r(13);
-  r.I32(9, static_cast<int32_t>(call));
+  RecordBuilder r(PT_SIZE_BLANK_VALUE);
+  r.I32(PT_M_BLANK_VALUE, static_cast<int32_t>(call));
   Say(std::string("  ") + (attach ? "attach" : "detach") + " call \"" + Need(s, "call") +
       "\" (party " + std::string(1, c->party) + ") " + (attach ? "to" : "from") + " order \"" +
       Need(s, "order") + "\"");
@@ -420,8 +422,8 @@ StepOutcome ScenarioRunner::SetCallState(const json& s) {
   Say("  call \"" + Need(s, "call") + "\" is now in state " + std::to_string(c->state));
   if (s.contains("order")) {
     const uint32_t order = NeedOrder(s);
-    RecordBuilder r(13);
-    r.I32(9, static_cast<int32_t>(call));
+    RecordBuilder r(PT_SIZE_BLANK_VALUE);
+    r.I32(PT_M_BLANK_VALUE, static_cast<int32_t>(call));
     Report("MSG_BLANK_CALL_STATE", ws_.Send(order, PT_MSG_BLANK_CALL_STATE, r));
   }
   return {};
@@ -438,14 +440,16 @@ StepOutcome ScenarioRunner::Connect(const json& s) {
   b.channel = static_cast<int32_t>(Int(s, "channel", 7));
   b.time = ws_.clock ? ws_.clock() : -1.0;
   // The number to dial: the first entry of the blank's dial list for party B.
-  RecordBuilder list(PT_SIZE_REQ_DIAL_ADDRESS + 4014);
-  list.U8(9, 'B');
+  RecordBuilder list(PT_SIZE_BLANK_GET_DIAL_LIST);
+  list.U8(PT_M_BLANK_GET_DIAL_LIST_PARTY, 'B');
   const SendResult listed =
       Report("MSG_BLANK_GET_DIAL_LIST", ws_.Send(order, PT_MSG_BLANK_GET_DIAL_LIST, list));
-  if (listed.ok && list.GetI32(10) > 0) {
-    b.dialAddress.assign(list.data() + 14, list.data() + 14 + PT_DIAL_ADDRESS_SIZE);
+  const size_t listAt = PT_M_BLANK_GET_DIAL_LIST_LIST;
+  const size_t first = listAt + PT_DIAL_LIST_ENTRIES;
+  if (listed.ok && list.GetI32(listAt + PT_DIAL_LIST_COUNT) > 0) {
+    b.dialAddress.assign(list.data() + first, list.data() + first + PT_DIAL_ADDRESS_SIZE);
     RecordView entry(b.dialAddress.data(), b.dialAddress.size());
-    b.dialledNumber = U(entry.ShortText(12, 32));
+    b.dialledNumber = U(entry.ShortText(PT_DIAL_NUMBER, PT_DIAL_NUMBER_CHARS));
   } else {
     NameValueList keys(CurrentState(order));
     ReportRequests();
@@ -459,14 +463,14 @@ StepOutcome ScenarioRunner::Connect(const json& s) {
   Say("    the exchange takes channel " + std::to_string(b.channel) + " for call \"" + name +
       "\" (" + std::to_string(call) + ") to " +
       (b.dialledNumber.empty() ? std::string("(no number)") : b.dialledNumber));
-  RecordBuilder attach(13);
-  attach.I32(9, static_cast<int32_t>(call));
+  RecordBuilder attach(PT_SIZE_BLANK_VALUE);
+  attach.I32(PT_M_BLANK_VALUE, static_cast<int32_t>(call));
   Report("MSG_BLANK_ATTACH_CALL", ws_.Send(order, PT_MSG_BLANK_ATTACH_CALL, attach));
-  RecordBuilder can(13);
-  can.I32(9, static_cast<int32_t>(call));
+  RecordBuilder can(PT_SIZE_BLANK_VALUE);
+  can.I32(PT_M_BLANK_VALUE, static_cast<int32_t>(call));
   const SendResult asked =
       Report("MSG_BLANK_CAN_CONNECT_CALL", ws_.Send(order, PT_MSG_BLANK_CAN_CONNECT_CALL, can));
-  if (asked.ok && can.GetI32(9) == 0) {
+  if (asked.ok && can.GetI32(PT_M_BLANK_VALUE) == 0) {
     Say("    the module does not let party B be connected; the exchange releases the call");
     lastAnswer = false;
     o->callB = 0;
@@ -477,15 +481,15 @@ StepOutcome ScenarioRunner::Connect(const json& s) {
   Say("    connection " + std::to_string(o->connection) + " set up; dialling");
   Report("MSG_BLANK_DIAL_START", ws_.SendBare(order, PT_MSG_BLANK_DIAL_START));
   ws_.Call(call)->state = 2;
-  RecordBuilder state(13);
-  state.I32(9, static_cast<int32_t>(call));
+  RecordBuilder state(PT_SIZE_BLANK_VALUE);
+  state.I32(PT_M_BLANK_VALUE, static_cast<int32_t>(call));
   Say("    party B answers");
   Report("MSG_BLANK_CALL_STATE", ws_.Send(order, PT_MSG_BLANK_CALL_STATE, state));
   Report("MSG_BLANK_DIAL_END", ws_.SendBare(order, PT_MSG_BLANK_DIAL_END));
-  RecordBuilder start(13);
+  RecordBuilder start(PT_SIZE_BLANK_VALUE);
   const SendResult may =
       Report("MSG_BLANK_CAN_START_TALK", ws_.Send(order, PT_MSG_BLANK_CAN_START_TALK, start));
-  if (may.ok && start.GetI32(9) == 0) {
+  if (may.ok && start.GetI32(PT_M_BLANK_VALUE) == 0) {
     Say("    the module does not let the talk start");
     return {};
   }
@@ -510,17 +514,19 @@ StepOutcome ScenarioRunner::Talk(const json& s) {
   std::map<std::string, int> outcomes;
   int64_t t = 0;
   for (t = 1; t <= seconds; ++t) {
-    RecordBuilder field(25);
-    field.I32(9, PT_FIELD_TALK_DURATION).I32(13, 4).I32(17, 21).I32(21, static_cast<int32_t>(t));
+    RecordBuilder field(PT_SIZE_BLANK_FIELD + 4);
+    field.I32(PT_M_BLANK_FIELD_TYPE, PT_FIELD_TALK_DURATION).I32(PT_M_BLANK_FIELD_LENGTH, 4);
+    field.I32(PT_M_BLANK_FIELD_DATA_OFFSET, PT_SIZE_BLANK_FIELD);
+    field.I32(PT_SIZE_BLANK_FIELD, static_cast<int32_t>(t));
     const SendResult set = ws_.Send(order, PT_MSG_BLANK_SET_FIELD, field);
     const SendResult tick = ws_.SendBare(order, PT_MSG_BLANK_TIMER);
-    RecordBuilder check(13);
+    RecordBuilder check(PT_SIZE_BLANK_VALUE);
     const SendResult checked = ws_.Send(order, PT_MSG_BLANK_CHECK_TALK_LIMIT, check);
     ++outcomes["set duration " + ResultCodeName(set.rc)];
     ++outcomes["timer " + ResultCodeName(tick.rc)];
     ++outcomes["check limit " + ResultCodeName(checked.rc)];
     if (t % every == 0) {
-      RecordBuilder go(13);
+      RecordBuilder go(PT_SIZE_BLANK_VALUE);
       ++outcomes["talk continue " +
                  ResultCodeName(ws_.Send(order, PT_MSG_BLANK_TALK_CONTINUE, go).rc)];
     }
@@ -548,12 +554,12 @@ StepOutcome ScenarioRunner::End(const json& s) {
   const uint32_t order = NeedOrder(s);
   OrderModel* o = ws_.Order(order);
   Say("  the parties hang up");
-  RecordBuilder end(14);
+  RecordBuilder end(PT_SIZE_BLANK_TALK_END);
   Report("MSG_BLANK_TALK_END", ws_.Send(order, PT_MSG_BLANK_TALK_END, end));
   if (CallModel* b = ws_.Call(o->callB)) {
     b->state = 0;
-    RecordBuilder state(13);
-    state.I32(9, static_cast<int32_t>(o->callB));
+    RecordBuilder state(PT_SIZE_BLANK_VALUE);
+    state.I32(PT_M_BLANK_VALUE, static_cast<int32_t>(o->callB));
     Report("MSG_BLANK_CALL_STATE (party B released)",
            ws_.Send(order, PT_MSG_BLANK_CALL_STATE, state));
   }
@@ -566,14 +572,16 @@ StepOutcome ScenarioRunner::Command(const json& s, int32_t check, int32_t comman
                                     const char* what) {
   const uint32_t order = NeedOrder(s);
   Say(std::string("  ") + what + " order \"" + Need(s, "order") + "\"");
-  RecordBuilder can(13);
+  RecordBuilder can(PT_SIZE_BLANK_VALUE);
   const SendResult asked = Report(MessageName(check), ws_.Send(order, check, can));
   if (asked.ok)
-    Say(std::string("    the module ") + (can.GetI32(9) != 0 ? "allows it" : "does not allow it"));
-  RecordBuilder r(13);
+    Say(std::string("    the module ") +
+        (can.GetI32(PT_M_BLANK_VALUE) != 0 ? "allows it" : "does not allow it"));
+  RecordBuilder r(PT_SIZE_BLANK_VALUE);
   const SendResult done = Report(MessageName(command), ws_.Send(order, command, r));
-  lastAnswer = done.ok ? std::optional<bool>(r.GetI32(9) != 0) : std::nullopt;
-  if (done.ok) Say(std::string("    the module answers ") + (r.GetI32(9) != 0 ? "yes" : "no"));
+  lastAnswer = done.ok ? std::optional<bool>(r.GetI32(PT_M_BLANK_VALUE) != 0) : std::nullopt;
+  if (done.ok)
+    Say(std::string("    the module answers ") + (r.GetI32(PT_M_BLANK_VALUE) != 0 ? "yes" : "no"));
   if (s.contains("expect")) {
     const bool expected = Bool(s, "expect", true);
     if (!lastAnswer || *lastAnswer != expected) {
@@ -674,8 +682,9 @@ StepOutcome ScenarioRunner::SendMessage(const json& s) {
   }
   Say("  send " + MessageName(code) + " to order \"" + Need(s, "order") + "\"");
   Report(MessageName(code), r);
-  lastAnswer =
-      r.ok && record && size >= 13 ? std::optional<bool>(record->GetI32(9) != 0) : std::nullopt;
+  lastAnswer = r.ok && record && size >= PT_SIZE_BLANK_VALUE
+                   ? std::optional<bool>(record->GetI32(PT_M_BLANK_VALUE) != 0)
+                   : std::nullopt;
   if (s.contains("rc") && r.rc != Int(s, "rc", 0)) {
     return {false, true,
             MessageName(code) + ": expected " +

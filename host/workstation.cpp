@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "code_names.h"
+#include "host_paths.h"
 #include "money_text.h"
 #include "record_io.h"
 #include "support/clock.h"
@@ -79,15 +80,13 @@ constexpr int32_t kAllRequests[] = {PT_REQ_KEY,
                                     PT_REQ_CONN_BREAK};
 
 constexpr size_t kDialAddressSize = PT_DIAL_ADDRESS_SIZE;
-constexpr size_t kStateRoom = 8192;
-constexpr size_t kTextRoom = 128;
 constexpr size_t kValueRoom = 4096;
 
 // A request record as its Size says; an empty view for none.
 RecordView View(uint8_t* record) {
   if (record == nullptr) return RecordView(nullptr, 0);
   RecordView head(record, 4);
-  return RecordView(record, static_cast<uint32_t>(head.I32(0)));
+  return RecordView(record, static_cast<uint32_t>(head.I32(PT_HDR_SIZE)));
 }
 
 std::string W(const std::string& utf8) {
@@ -97,13 +96,13 @@ std::string U(const std::string& cp1251) {
   return Cp1251ToUtf8(cp1251);
 }
 
-// The answer of a text request laid out as REQ_CALL_GET_DIALLED_NUMBER: the room at 9, the text
-// from 13.
+// The answer of a call text request (PT_R_CALL_TEXT_*): the room it announces, the text.
 bool AnswerText(uint8_t* record, const std::string& utf8) {
   RecordView r = View(record);
-  const int32_t room = r.I32(9);
-  const size_t chars = room > 0 ? std::min<size_t>(static_cast<size_t>(room), kTextRoom) : 0;
-  r.SetText(13, chars, W(utf8));
+  const int32_t room = r.I32(PT_R_CALL_TEXT_ROOM);
+  const size_t chars =
+      room > 0 ? std::min<size_t>(static_cast<size_t>(room), PT_R_CALL_TEXT_CHARS) : 0;
+  r.SetText(PT_R_CALL_TEXT, chars, W(utf8));
   return r.ok();
 }
 
@@ -112,7 +111,7 @@ bool AnswerText(uint8_t* record, const std::string& utf8) {
 Workstation::Workstation(ExchangeDb& db, const std::string& modulePath)
     : db_(db), harness_(modulePath), answerer_(db) {
   numberParams = {{PT_PARAM_CALLING_POINT, 0}, {PT_PARAM_WARN_TIME, 30}};
-  templateDir = PT_HOST_TEMPLATE_DIR;
+  templateDir = FindTemplateDir();
   clock = [] { return pt::Now(); };
   for (int32_t code : kAllRequests) {
     harness_.On(code, [this, code](uint32_t handle, uint8_t* record) {
@@ -237,15 +236,18 @@ SendResult Workstation::SendRaw(uint32_t handle, int32_t code, void* record) {
 uint32_t Workstation::CreateBlank(OrderModel& o, const std::string& stateCp1251,
                                   SendResult* result) {
   RecordBuilder r(PT_SIZE_CREATE_BLANK + stateCp1251.size());
-  r.I32(9, static_cast<int32_t>(o.hostHandle)).I32(13, static_cast<int32_t>(o.session));
-  r.I32(17, static_cast<int32_t>(o.id)).I32(21, o.dbIndex);
+  r.I32(PT_M_CREATE_BLANK_HOST_HANDLE, static_cast<int32_t>(o.hostHandle));
+  r.I32(PT_M_CREATE_BLANK_SESSION, static_cast<int32_t>(o.session));
+  r.I32(PT_M_CREATE_BLANK_KEY_LO, static_cast<int32_t>(o.id));
+  r.I32(PT_M_CREATE_BLANK_KEY_HI, o.dbIndex);
   if (!stateCp1251.empty()) {
-    r.I32(25, static_cast<int32_t>(stateCp1251.size())).I32(29, PT_SIZE_CREATE_BLANK);
+    r.I32(PT_M_CREATE_BLANK_DATA_LENGTH, static_cast<int32_t>(stateCp1251.size()));
+    r.I32(PT_M_CREATE_BLANK_DATA_OFFSET, PT_SIZE_CREATE_BLANK);
     r.Bytes(PT_SIZE_CREATE_BLANK, stateCp1251.data(), stateCp1251.size());
   }
   const SendResult sent = SendRaw(0, PT_MSG_CREATE_BLANK, r.data());
   if (result != nullptr) *result = sent;
-  o.blank = sent.ok ? static_cast<uint32_t>(r.GetI32(33)) : 0;
+  o.blank = sent.ok ? static_cast<uint32_t>(r.GetI32(PT_M_CREATE_BLANK_HANDLE)) : 0;
   return o.blank;
 }
 
@@ -300,13 +302,14 @@ SendResult Workstation::SendBare(uint32_t order, int32_t code) {
 std::optional<std::string> Workstation::SavedState(uint32_t order, SendResult* result) {
   size_t room = 16384;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    RecordBuilder r(13 + room);
-    r.I32(9, static_cast<int32_t>(room));
+    RecordBuilder r(PT_M_BLANK_SAVE_BUFFER + room);
+    r.I32(PT_M_BLANK_SAVE_LENGTH, static_cast<int32_t>(room));
     const SendResult sent = Send(order, PT_MSG_BLANK_SAVE, r);
     if (result != nullptr) *result = sent;
-    const int32_t length = r.GetI32(9);
+    const int32_t length = r.GetI32(PT_M_BLANK_SAVE_LENGTH);
     if (sent.ok && length >= 0 && static_cast<size_t>(length) <= room) {
-      return std::string(reinterpret_cast<const char*>(r.data() + 13), static_cast<size_t>(length));
+      return std::string(reinterpret_cast<const char*>(r.data() + PT_M_BLANK_SAVE_BUFFER),
+                         static_cast<size_t>(length));
     }
     if (length <= static_cast<int32_t>(room) || length > (1 << 24)) break;
     room = static_cast<size_t>(length);
@@ -349,32 +352,35 @@ TemplateValue Workstation::TemplateValueOf(uint32_t order, const std::string& na
                                            SendResult* result) {
   const OrderModel* o = Order(order);
   const size_t valueAt = PT_SIZE_GET_TEMPLATE_VALUE;
-  RecordBuilder r(valueAt + 3 + kValueRoom);
-  r.I32(9, static_cast<int32_t>(o != nullptr ? o->blank : 0));
+  RecordBuilder r(valueAt + PT_VALUE_HEADER_SIZE + kValueRoom);
+  r.I32(PT_M_GET_TEMPLATE_VALUE_BLANK, static_cast<int32_t>(o != nullptr ? o->blank : 0));
   RecordView view(r.data(), r.size());
-  view.SetText(13, 32, W(name));
-  r.I32(54, static_cast<int32_t>(3 + kValueRoom)).I32(58, static_cast<int32_t>(valueAt));
-  r.I32(62, kTemplateId);
-  view.SetU8(valueAt, 0);
-  view.SetU16(valueAt + 1, static_cast<uint16_t>(kValueRoom));
+  view.SetText(PT_M_GET_TEMPLATE_VALUE_NAME, PT_M_GET_TEMPLATE_VALUE_NAME_CHARS - 1, W(name));
+  r.I32(PT_M_GET_TEMPLATE_VALUE_BUFFER_SIZE,
+        static_cast<int32_t>(PT_VALUE_HEADER_SIZE + kValueRoom));
+  r.I32(PT_M_GET_TEMPLATE_VALUE_BUFFER, static_cast<int32_t>(valueAt));
+  r.I32(PT_M_GET_TEMPLATE_VALUE_TEMPLATE, kTemplateId);
+  view.SetU8(valueAt + PT_VALUE_TYPE, 0);
+  view.SetU16(valueAt + PT_VALUE_LENGTH, static_cast<uint16_t>(kValueRoom));
   const SendResult sent = SendRaw(0, PT_MSG_GET_TEMPLATE_VALUE, r.data());
   if (result != nullptr) *result = sent;
   TemplateValue v;
   if (!sent.ok) return v;
-  const uint8_t type = view.U8(valueAt);
-  const size_t length = std::min<size_t>(view.U16(valueAt + 1), kValueRoom);
+  const uint8_t type = view.U8(valueAt + PT_VALUE_TYPE);
+  const size_t length = std::min<size_t>(view.U16(valueAt + PT_VALUE_LENGTH), kValueRoom);
   switch (type) {
-    case 1:
+    case PT_VALUE_TEXT:
       v.kind = TemplateValue::Kind::kText;
-      v.text = std::string(reinterpret_cast<const char*>(r.data() + valueAt + 3), length);
+      v.text =
+          std::string(reinterpret_cast<const char*>(r.data() + valueAt + PT_VALUE_DATA), length);
       break;
-    case 2:
+    case PT_VALUE_INT:
       v.kind = TemplateValue::Kind::kInt;
-      v.number = view.I32(valueAt + 3);
+      v.number = view.I32(valueAt + PT_VALUE_DATA);
       break;
-    case 5:
+    case PT_VALUE_DATE_TIME:
       v.kind = TemplateValue::Kind::kDateTime;
-      v.time = view.F64(valueAt + 3);
+      v.time = view.F64(valueAt + PT_VALUE_DATA);
       break;
     default:
       break;
@@ -452,18 +458,18 @@ bool Workstation::AnswerModule(int32_t code, uint32_t handle, uint8_t* record, R
     case PT_REQ_KEY:
       return false;
     case PT_REQ_IS_HOST_BUSY:
-      r.SetI32(9, 0);
+      r.SetI32(PT_R_VALUE, 0);
       return r.ok();
     case PT_REQ_GET_SESSION:
       if (currentSession_ == 0) return false;
-      r.SetI32(9, static_cast<int32_t>(currentSession_));
+      r.SetI32(PT_R_VALUE, static_cast<int32_t>(currentSession_));
       return r.ok();
     case PT_REQ_GET_PARAM: {
-      const int32_t number = r.I32(9);
-      if (r.I32(13) == 32768) {
+      const int32_t number = r.I32(PT_R_GET_PARAM_NUMBER);
+      if (r.I32(PT_R_GET_PARAM_ROOM) == PT_R_GET_PARAM_TEXT_ROOM) {
         e.note = "text parameter " + std::to_string(number);
         if (number != PT_PARAM_ACCESS_PREFIX) return false;
-        r.SetText(17, 32767, W(accessPrefix));
+        r.SetText(PT_R_GET_PARAM_VALUE, PT_R_GET_PARAM_TEXT_ROOM - 1, W(accessPrefix));
         e.note += " = \"" + accessPrefix + "\"";
         return r.ok();
       }
@@ -478,7 +484,7 @@ bool Workstation::AnswerModule(int32_t code, uint32_t handle, uint8_t* record, R
         e.note = "parameter " + std::to_string(number) + ": not kept";
         return false;
       }
-      r.SetI32(17, value);
+      r.SetI32(PT_R_GET_PARAM_VALUE, value);
       e.note = "parameter " + std::to_string(number) + " = " + std::to_string(value);
       return r.ok();
     }
@@ -519,10 +525,10 @@ bool Workstation::AnswerSession(int32_t code, SessionModel& s, uint8_t* record, 
     case PT_REQ_SESSION_GET_CALL:
     case PT_REQ_SESSION_GET_CURRENT_CALL:
       if (s.currentCall == 0) return false;
-      r.SetI32(9, static_cast<int32_t>(s.currentCall));
+      r.SetI32(PT_R_VALUE, static_cast<int32_t>(s.currentCall));
       return r.ok();
     case PT_REQ_SESSION_SELECT_CALL:
-      s.currentCall = static_cast<uint32_t>(r.I32(9));
+      s.currentCall = static_cast<uint32_t>(r.I32(PT_R_VALUE));
       e.note = "call " + std::to_string(s.currentCall) + " selected";
       return r.ok();
     case PT_REQ_SESSION_LOCK:
@@ -535,8 +541,8 @@ bool Workstation::AnswerSession(int32_t code, SessionModel& s, uint8_t* record, 
       if (OrderModel* o = Order(s.activeOrder)) MoveOrder(*o, Queue::kOpen, 2, e);
       return true;
     case PT_REQ_SESSION_ATTACH_CALL: {
-      const char party = static_cast<char>(r.U8(9));
-      const auto call = static_cast<uint32_t>(r.I32(10));
+      const char party = static_cast<char>(r.U8(PT_R_ATTACH_CALL_PARTY));
+      const auto call = static_cast<uint32_t>(r.I32(PT_R_ATTACH_CALL_HANDLE));
       OrderModel* o = Order(s.activeOrder);
       if (!r.ok() || o == nullptr || Call(call) == nullptr || (party != 'A' && party != 'B')) {
         return false;
@@ -559,27 +565,27 @@ bool Workstation::AnswerCall(int32_t code, CallModel& c, uint8_t* record, Reques
   RecordView r = View(record);
   switch (code) {
     case PT_REQ_CALL_GET_KIND:
-      r.SetI32(9, c.kind);
+      r.SetI32(PT_R_VALUE, c.kind);
       return r.ok();
     case PT_REQ_CALL_GET_STATE:
-      r.SetU8(9, c.state);
+      r.SetU8(PT_R_VALUE, c.state);
       e.note = "state " + std::to_string(c.state);
       return r.ok();
     case PT_REQ_CALL_GET_SELECT_FLAG:
-      r.SetU8(9, c.selectFlag ? 1 : 0);
+      r.SetU8(PT_R_VALUE, c.selectFlag ? 1 : 0);
       return r.ok();
     case PT_REQ_CALL_GET_PARTY:
-      r.SetU8(9, static_cast<uint8_t>(c.party));
+      r.SetU8(PT_R_VALUE, static_cast<uint8_t>(c.party));
       return r.ok();
     case PT_REQ_CALL_GET_LINE_PARAM:
-      r.SetI32(9, c.lineParam);
+      r.SetI32(PT_R_VALUE, c.lineParam);
       return r.ok();
     case PT_REQ_CALL_GET_TIME:
       if (c.time < 0) return false;
-      r.SetF64(9, c.time);
+      r.SetF64(PT_R_VALUE, c.time);
       return r.ok();
     case PT_REQ_CALL_GET_CHANNEL:
-      r.SetI32(9, c.channel);
+      r.SetI32(PT_R_VALUE, c.channel);
       return r.ok();
     case PT_REQ_CALL_GET_DIALLED_NUMBER:
       return AnswerText(record, c.dialledNumber);
@@ -588,41 +594,43 @@ bool Workstation::AnswerCall(int32_t code, CallModel& c, uint8_t* record, Reques
     case PT_REQ_CALL_GET_ANI:
       return AnswerText(record, c.ani);
     case PT_REQ_CALL_GET_ADDR_ID1:
-      r.SetI32(9, c.addrId1);
+      r.SetI32(PT_R_VALUE, c.addrId1);
       return r.ok();
     case PT_REQ_CALL_GET_ADDR_ID2:
-      r.SetI32(9, c.addrId2);
+      r.SetI32(PT_R_VALUE, c.addrId2);
       return r.ok();
     case PT_REQ_CALL_SET_PARAM:
-      c.param = r.I32(9);
+      c.param = r.I32(PT_R_VALUE);
       return r.ok();
     case PT_REQ_CALL_GET_DIAL_ADDRESS:
       if (c.dialAddress.size() != kDialAddressSize) {
-        r.SetU8(9, 1);
+        r.SetU8(PT_R_DIAL_ADDRESS_FLAG, 1);
         return r.ok();
       }
-      r.SetU8(9, 0);
-      if (!r.Fits(10, kDialAddressSize)) return false;
-      std::memcpy(record + 10, c.dialAddress.data(), kDialAddressSize);
+      r.SetU8(PT_R_DIAL_ADDRESS_FLAG, 0);
+      if (!r.Fits(PT_R_DIAL_ADDRESS_ENTRY, kDialAddressSize)) return false;
+      std::memcpy(record + PT_R_DIAL_ADDRESS_ENTRY, c.dialAddress.data(), kDialAddressSize);
       return true;
     case PT_REQ_CALL_SET_DIAL_ADDRESS:
-      if (r.U8(9) != 0) {
+      if (r.U8(PT_R_DIAL_ADDRESS_FLAG) != 0) {
         c.dialAddress.clear();
         return r.ok();
       }
-      if (!r.Fits(10, kDialAddressSize)) return false;
-      c.dialAddress.assign(record + 10, record + 10 + kDialAddressSize);
-      c.dialledNumber = U(r.ShortText(10 + 12, 32));
+      if (!r.Fits(PT_R_DIAL_ADDRESS_ENTRY, kDialAddressSize)) return false;
+      c.dialAddress.assign(record + PT_R_DIAL_ADDRESS_ENTRY,
+                           record + PT_R_DIAL_ADDRESS_ENTRY + kDialAddressSize);
+      c.dialledNumber =
+          U(r.ShortText(size_t{PT_R_DIAL_ADDRESS_ENTRY} + PT_DIAL_NUMBER, PT_DIAL_NUMBER_CHARS));
       e.note = "dial address " + c.dialledNumber;
       return true;
     case PT_REQ_CALL_SET_FLAG_18:
-      c.flag18 = r.I32(9);
+      c.flag18 = r.I32(PT_R_VALUE);
       return r.ok();
     case PT_REQ_CALL_HAS_LINE_DATA:
-      r.SetI32(9, c.lineData ? 1 : 0);
+      r.SetI32(PT_R_VALUE, c.lineData ? 1 : 0);
       return r.ok();
     case PT_REQ_CALL_SET_FLAG_1D:
-      c.flag1D = r.I32(9);
+      c.flag1D = r.I32(PT_R_VALUE);
       return r.ok();
     case PT_REQ_CALL_RELEASE:
       ++c.releases;
@@ -632,25 +640,28 @@ bool Workstation::AnswerCall(int32_t code, CallModel& c, uint8_t* record, Reques
       ++c.resets;
       return true;
     case PT_REQ_CALL_GET_CATEGORY:
-      r.SetI32(9, c.category);
+      r.SetI32(PT_R_VALUE, c.category);
       return r.ok();
     case PT_REQ_CALL_GET_CHARGE_INFO:
       if (!c.chargeInfo) return false;
-      r.SetI32(9, c.chargeNumber2);
-      r.SetI32(13, c.chargeNumber);
-      r.SetI64(17, c.chargeValue);
-      r.SetF64(25, c.chargeEnd);
+      r.SetI32(PT_R_CHARGE_INFO_NUMBER2, c.chargeNumber2);
+      r.SetI32(PT_R_CHARGE_INFO_NUMBER, c.chargeNumber);
+      r.SetI64(PT_R_CHARGE_INFO_VALUE, c.chargeValue);
+      r.SetF64(PT_R_CHARGE_INFO_END_TIME, c.chargeEnd);
       return r.ok();
     case PT_REQ_CALL_GET_INFO: {
-      // Size says 14, the record has room for the text behind it as offset 9 announces.
-      RecordView head(record, 13);
-      const int32_t room = head.I32(9);
+      // Size says 14, the record has room for the text behind it as its count announces.
+      RecordView head(record, PT_R_CALL_INFO_TEXT);
+      const int32_t room = head.I32(PT_R_CALL_INFO_COUNT);
       if (room <= 0) return false;
       const std::string text = W(c.info);
-      const size_t n = std::min<size_t>(text.size(), std::min<size_t>(room, 32769));
-      RecordView area(record, 13 + static_cast<size_t>(std::min(room, 32769)));
-      for (size_t i = 0; i < n; ++i) area.SetU8(13 + i, static_cast<uint8_t>(text[i]));
-      area.SetI32(9, static_cast<int32_t>(n));
+      const size_t usable = std::min<size_t>(static_cast<size_t>(room), PT_R_CALL_INFO_ROOM);
+      const size_t n = std::min(text.size(), usable);
+      RecordView area(record, PT_R_CALL_INFO_TEXT + usable);
+      for (size_t i = 0; i < n; ++i) {
+        area.SetU8(PT_R_CALL_INFO_TEXT + i, static_cast<uint8_t>(text[i]));
+      }
+      area.SetI32(PT_R_CALL_INFO_COUNT, static_cast<int32_t>(n));
       return area.ok();
     }
     default:
@@ -670,13 +681,13 @@ bool Workstation::AnswerBlank(int32_t code, OrderModel& o, uint8_t* record, Requ
     case PT_REQ_BLANK_GET_ORDER_NUMBER: {
       auto row = db_.OrderById(o.id);
       if (!row) return false;
-      r.SetI32(9, row->orderNumber);
+      r.SetI32(PT_R_VALUE, row->orderNumber);
       return r.ok();
     }
     case PT_REQ_BLANK_GET_ORDER_TIME: {
       auto row = db_.OrderById(o.id);
       if (!row) return false;
-      r.SetF64(9, row->orderTime);
+      r.SetF64(PT_R_VALUE, row->orderTime);
       return r.ok();
     }
     case PT_REQ_BLANK_STORE:
@@ -685,27 +696,31 @@ bool Workstation::AnswerBlank(int32_t code, OrderModel& o, uint8_t* record, Requ
       auto row = db_.OrderById(o.id);
       if (!row || row->state.empty()) return false;
       const std::string state = W(row->state);
-      if (state.size() > kStateRoom || !r.Fits(13, state.size())) return false;
-      for (size_t i = 0; i < state.size(); ++i) r.SetU8(13 + i, static_cast<uint8_t>(state[i]));
-      r.SetI32(9, static_cast<int32_t>(state.size()));
+      if (state.size() > PT_R_BLANK_STATE_ROOM || !r.Fits(PT_R_BLANK_STATE_DATA, state.size())) {
+        return false;
+      }
+      for (size_t i = 0; i < state.size(); ++i) {
+        r.SetU8(PT_R_BLANK_STATE_DATA + i, static_cast<uint8_t>(state[i]));
+      }
+      r.SetI32(PT_R_BLANK_STATE_LENGTH, static_cast<int32_t>(state.size()));
       return r.ok();
     }
     case PT_REQ_BLANK_SHOW_MESSAGE: {
-      const std::string text = U(r.Text(13, 257));
+      const std::string text = U(r.Text(PT_R_SHOW_MESSAGE_TEXT, PT_R_SHOW_MESSAGE_CHARS + 1));
       operatorMessages.push_back(text);
       e.note = "\"" + text + "\"";
       return r.ok();
     }
     case PT_REQ_BLANK_GET_CALL: {
-      const char party = static_cast<char>(r.U8(9));
+      const char party = static_cast<char>(r.U8(PT_R_BLANK_GET_CALL_PARTY));
       const uint32_t call = party == 'A' ? o.callA : party == 'B' ? o.callB : 0;
       if (call == 0) return false;
-      r.SetI32(10, static_cast<int32_t>(call));
+      r.SetI32(PT_R_BLANK_GET_CALL_HANDLE, static_cast<int32_t>(call));
       return r.ok();
     }
     case PT_REQ_BLANK_GET_CONNECTION:
       if (o.connection == 0) return false;
-      r.SetI32(9, static_cast<int32_t>(o.connection));
+      r.SetI32(PT_R_VALUE, static_cast<int32_t>(o.connection));
       return r.ok();
     case PT_REQ_BLANK_ARCHIVATE:
       MoveOrder(o, Queue::kArchived, 5, e);
@@ -725,13 +740,13 @@ bool Workstation::AnswerBlank(int32_t code, OrderModel& o, uint8_t* record, Requ
     case PT_REQ_BLANK_GET_TAR_ERROR: {
       auto row = db_.OrderById(o.id);
       if (!row) return false;
-      r.SetI32(9, row->tariffError);
+      r.SetI32(PT_R_VALUE, row->tariffError);
       return r.ok();
     }
     case PT_REQ_BLANK_GET_TAR_PARAM: {
       auto row = db_.OrderById(o.id);
       if (!row || row->callingPoint < 0) return false;
-      r.SetI32(9, row->callingPoint);
+      r.SetI32(PT_R_VALUE, row->callingPoint);
       return r.ok();
     }
     case PT_REQ_BLANK_GET_TAR_CODE: {
@@ -739,15 +754,16 @@ bool Workstation::AnswerBlank(int32_t code, OrderModel& o, uint8_t* record, Requ
       if (!row || row->callingPoint < 0) return false;
       auto point = db_.CallingPointById(row->callingPoint);
       if (!point) return false;
-      r.SetText(13, 64, W(point->code));
+      r.SetText(PT_R_TAR_CODE_TEXT, PT_R_TAR_CODE_CHARS, W(point->code));
       return r.ok();
     }
     case PT_REQ_BLANK_GET_TIME:
-      r.SetF64(9, Now());
+      r.SetF64(PT_R_VALUE, Now());
       return r.ok();
     case PT_REQ_BLANK_GET_DB_KEY:
-      r.SetI32(13, static_cast<int32_t>(o.id));
-      r.SetI32(17, o.dbIndex);
+      // The key, low half first: the record number, then the database index.
+      r.SetI32(PT_R_DB_KEY_VALUE, static_cast<int32_t>(o.id));
+      r.SetI32(PT_R_DB_KEY_VALUE + 4, o.dbIndex);
       return r.ok();
     default:
       return false;
@@ -759,10 +775,10 @@ bool Workstation::AnswerConnection(int32_t code, ConnectionModel& c, uint8_t* re
   RecordView r = View(record);
   switch (code) {
     case PT_REQ_CONN_GET_STATE:
-      r.SetI32(9, c.state);
+      r.SetI32(PT_R_VALUE, c.state);
       return r.ok();
     case PT_REQ_CONN_SET_LIMIT_FLAG:
-      c.limitFlag = r.I32(9) != 0;
+      c.limitFlag = r.I32(PT_R_VALUE) != 0;
       e.note = c.limitFlag ? "near the talk limit" : "within the talk limit";
       return r.ok();
     case PT_REQ_CONN_BREAK:
@@ -777,7 +793,7 @@ bool Workstation::AnswerConnection(int32_t code, ConnectionModel& c, uint8_t* re
 
 bool Workstation::Duplicate(OrderModel& original, uint8_t* record, RequestEvent& e) {
   RecordView r = View(record);
-  if (!r.Fits(9, 4)) return false;
+  if (!r.Fits(PT_R_VALUE, 4)) return false;
   const std::string state = SavedState(original.hostHandle, nullptr).value_or("");
   auto source = db_.OrderById(original.id);
   OrderRow row;
@@ -799,7 +815,7 @@ bool Workstation::Duplicate(OrderModel& original, uint8_t* record, RequestEvent&
   }
   orders_[handle] = copy;
   if (SessionModel* s = Session(copy.session)) s->activeOrder = handle;
-  r.SetI32(9, static_cast<int32_t>(copy.blank));
+  r.SetI32(PT_R_VALUE, static_cast<int32_t>(copy.blank));
   e.note = "copy: order " + std::to_string(id);
   return r.ok();
 }

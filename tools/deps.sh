@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the tests and the reference host need
 # (only the missing ones).
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 nlohmann-json3-dev binutils)
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 nlohmann-json3-dev binutils pkg-config
+  qt6-base-dev libxcb1-dev fonts-liberation fonts-dejavu-core xvfb xauth xdotool libglib2.0-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -2,14 +2,12 @@
 // tRMTBlank::SetField. Every offset and capacity in the record is checked against its Size first.
 #include <string>
 
-#include "blank/blank_records.h"
 #include "blank/rmt_blank.h"
+#include "pt_module.h"
 #include "wire/record.h"
 
 namespace pt {
 namespace {
-
-using namespace blankrec;
 
 // A data area the record may name: none (offset 0), or one that starts behind the header and,
 // with its capacity, lies inside the record.
@@ -44,12 +42,12 @@ struct FieldValue {
 }  // namespace
 
 bool tRMTBlank::GetField(void* record, int32_t* resultCode) {
-  if (!CheckRecordSize(record, kFieldSize, resultCode)) return false;
+  if (!CheckRecordSize(record, PT_SIZE_BLANK_FIELD, resultCode)) return false;
   const Record r(record);
   SetResultCode(resultCode, RC_UNKNOWN_FIELD);
-  const int32_t type = r.I32(kFieldType);
-  const int32_t capacity = r.I32(kFieldCapacity);
-  const int32_t offset = r.I32(kFieldOffset);
+  const int32_t type = r.I32(PT_M_BLANK_FIELD_TYPE);
+  const int32_t capacity = r.I32(PT_M_BLANK_FIELD_LENGTH);
+  const int32_t offset = r.I32(PT_M_BLANK_FIELD_DATA_OFFSET);
   if (!DataAreaIsSound(r, offset, capacity)) {
     SetResultCode(resultCode, RC_BAD_RECORD);
     return false;
@@ -102,11 +100,12 @@ bool tRMTBlank::GetField(void* record, int32_t* resultCode) {
       case PT_FIELD_PARTY_VALUE:
       case PT_FIELD_PARTY_VALUE2: {
         // The party letter is read from the data area, which must hold it.
-        if (offset == 0 || !r.Fits(offset, kFieldPartyWidth)) {
+        if (offset == 0 || !r.Fits(offset, PT_FIELD_DATA_PARTY_WIDTH)) {
           SetResultCode(resultCode, RC_BAD_RECORD);
           return false;
         }
-        const char party = static_cast<char>(r.U8(static_cast<size_t>(offset) + kFieldPartyLetter));
+        const char party =
+            static_cast<char>(r.U8(static_cast<size_t>(offset) + PT_FIELD_DATA_PARTY_LETTER));
         const int32_t value =
             type == PT_FIELD_PARTY_VALUE ? GetPartyValue(party) : GetPartyValue2(party);
         std::string answer(4, '\0');
@@ -133,7 +132,7 @@ bool tRMTBlank::GetField(void* record, int32_t* resultCode) {
       fits = capacity >= length;
       if (fits && area != nullptr && length > 0) std::memcpy(area, v.bytes, v.width);
     }
-    r.SetI32(kFieldCapacity, length);
+    r.SetI32(PT_M_BLANK_FIELD_LENGTH, length);
     SetResultCode(resultCode, fits ? RC_OK : RC_BAD_RECORD);
     return fits;
   } catch (...) {
@@ -143,10 +142,10 @@ bool tRMTBlank::GetField(void* record, int32_t* resultCode) {
 }
 
 bool tRMTBlank::SetField(void* record, int32_t* resultCode) {
-  if (!CheckRecordSize(record, kFieldSize, resultCode)) return false;
+  if (!CheckRecordSize(record, PT_SIZE_BLANK_FIELD, resultCode)) return false;
   const Record r(record);
-  const int32_t type = r.I32(kFieldType);
-  const int32_t offset = r.I32(kFieldOffset);
+  const int32_t type = r.I32(PT_M_BLANK_FIELD_TYPE);
+  const int32_t offset = r.I32(PT_M_BLANK_FIELD_DATA_OFFSET);
   if (offset < 0) {
     SetResultCode(resultCode, RC_BAD_RECORD);
     return false;
@@ -165,7 +164,7 @@ bool tRMTBlank::SetField(void* record, int32_t* resultCode) {
       width = 4;
       break;
     case PT_FIELD_PARTY_VALUE:
-      width = kFieldPartyWidth;
+      width = PT_FIELD_DATA_PARTY_WIDTH;
       break;
     default:
       return false;
@@ -190,8 +189,9 @@ bool tRMTBlank::SetField(void* record, int32_t* resultCode) {
         FSessionHandle = static_cast<uint32_t>(value);
         break;
       default:
-        SetPartyValue(static_cast<char>(r.U8(static_cast<size_t>(offset) + kFieldPartyLetter)),
-                      value);
+        SetPartyValue(
+            static_cast<char>(r.U8(static_cast<size_t>(offset) + PT_FIELD_DATA_PARTY_LETTER)),
+            value);
         break;
     }
     SetResultCode(resultCode, RC_OK);

@@ -120,7 +120,7 @@ class tRMTBlank : public tInternalClass {
   // `length` holds the buffer's room on the way in and the state's length on the way out.
   virtual bool SaveToBuffer(char* buffer, int32_t& length, int32_t* resultCode);
   virtual bool LoadFromBuffer(const char* buffer, int32_t length, int32_t* resultCode);
-  // The field record of MSG_BLANK_GET_FIELD / MSG_BLANK_SET_FIELD (see blank_records.h).
+  // The field record of MSG_BLANK_GET_FIELD / MSG_BLANK_SET_FIELD (PT_M_BLANK_FIELD_*).
   virtual bool GetField(void* record, int32_t* resultCode);
   virtual bool SetField(void* record, int32_t* resultCode);
   virtual std::string GetPrintTemplate();

@@ -1,52 +1,75 @@
-// TfmCustomMTF: the module's editing form. The module keeps one form, created hidden at start; it
-// binds one blank at a time (SetBlank), and the blank reaches it only through tBlankView. The
-// boundary code shows saved blanks read-only in it and asks its position and window handle.
+// TfmCustomMTF: the module's editing form, a real window. The module keeps one form, created
+// hidden at start; it binds one blank at a time (SetBlank), and the blank reaches it only through
+// tBlankView. It owns the window shape and header, the page tabs, the history page, the blank
+// menu, the keyboard model and the read-only display of a blank the host passes as saved state.
 #pragma once
 
+#include <QPointer>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "blank/blank_view.h"
+#include "pt_module.h"
+#include "ui/module_form.h"
+
+class QFrame;
+class QLabel;
+class QMenu;
+class QAction;
+class QStackedWidget;
+class QTabBar;
+class QPlainTextEdit;
 
 namespace pt {
+
+class tBlankClass;
+class tBlankHistory;
+class tRMTBlank;
+class tRMTSession;
 
 struct ScreenPoint {
   int32_t x = 0;
   int32_t y = 0;
 };
 
-class TfmCustomMTF : public tBlankView {
- public:
-  TfmCustomMTF() = default;
-  // Lets go of the bound blank without calling it (the form goes first when the module stops).
-  virtual ~TfmCustomMTF();
-  TfmCustomMTF(const TfmCustomMTF&) = delete;
-  TfmCustomMTF& operator=(const TfmCustomMTF&) = delete;
+// The window message the host may send the form (an X11 ClientMessage on Linux): WParam 0 selects
+// the next page, any other value the previous one.
+inline constexpr uint32_t kWmNextPage = PT_WM_NEXT_PAGE;
 
-  // Shows a blank given as saved state data read-only (none: an empty blank).
+class TfmCustomMTF : public TModuleForm, public tBlankView {
+  Q_OBJECT
+
+ public:
+  // `blankClass`: the module's blank class, of which the view-only blank is made (none: saved
+  // states cannot be shown).
+  explicit TfmCustomMTF(const tBlankClass* blankClass = nullptr);
+  // Lets go of the bound blank without calling it (the form goes first when the module stops).
+  ~TfmCustomMTF() override;
+
+  // ---- What the boundary code asks ----
+  // Shows a blank given as saved state data read-only (none: an empty form). Throws when the
+  // state does not load; the form then stays hidden with no blank.
   virtual void ShowBlankData(const char* data, int32_t length);
   virtual void Show();
-  // Hides a visible form; its hidden event lets go of the bound blank (SetBlank with none).
   void Hide() override;
-  bool Visible() const override { return visible_; }
-  // The screen point where the form's content starts.
-  virtual ScreenPoint GetContentOrigin() const { return origin_; }
-  // The form's window handle, creating the window when it has none yet.
+  bool Visible() const override { return isVisible(); }
+  // The screen point of the form's content (the point (3, 3) of MainPanel).
+  virtual ScreenPoint GetContentOrigin() const;
+  // The form's native window id.
   virtual uint32_t WindowHandle();
+  // Handles the window message kWmNextPage; false for others.
+  bool WindowMessage(uint32_t message, uintptr_t wParam) override;
 
-  // Binds `blank` and shows it, or with none lets go of the bound blank and hides. The blank bound
-  // before saves the form's input (SaveToBlank) and is told SetForm(none) first; the new blank is
-  // told SetForm(this form).
+  // ---- tBlankView ----
   void SetBlank(tRMTBlank* blank) override;
   tRMTBlank* CurrentBlank() const override { return FBlank; }
   void ForgetBlank(const tRMTBlank* blank) override;
-
-  // What the bound blank asks of its form while it is shown.
-  void Refresh() override {}
-  void UpdateSourceSign() override {}
-  void UpdateControlStates() override {}
-  void SaveToBlank() override {}
-  void FocusField(int32_t) override {}
+  void Refresh() override;
+  void UpdateSourceSign() override;
+  void UpdateControlStates() override;
+  void SaveToBlank() override;
+  void FocusField(int32_t field) override;
   bool IsUpdating() const override { return FUpdateCount > 0; }
   void ShowTalkInfo() override {}
 
@@ -54,23 +77,116 @@ class TfmCustomMTF : public tBlankView {
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate() { FUpdateCount = FUpdateCount > 0 ? FUpdateCount - 1 : 0; }
   int32_t UpdateCount() const { return FUpdateCount; }
+  // Raises the update counter for its lifetime.
+  class UpdateScope {
+   public:
+    explicit UpdateScope(TfmCustomMTF& form) : form_(form) { form_.BeginUpdate(); }
+    ~UpdateScope() { form_.EndUpdate(); }
+    UpdateScope(const UpdateScope&) = delete;
+    UpdateScope& operator=(const UpdateScope&) = delete;
+
+   private:
+    TfmCustomMTF& form_;
+  };
+
+  // ---- The form's own operations ----
+  std::shared_ptr<tRMTSession> GetBlankSession();
+  tRMTBlank* ViewBlank() const { return FViewBlank.get(); }
+  virtual void ArchivateBlank();
+  virtual void AnnulateBlank();
+  virtual void PostponeBlank();
+  virtual void ExecuteBlank();
+  virtual void DuplicateBlank();
+  // Back to the open queue (miCancel, Esc).
+  void CancelBlank();
+  // Attaches the operator's current call as party 'A' or 'B'.
+  void AttachAs(char party);
+  // Pops the blank menu up at the bottom left corner of the header.
+  void PopupBlankMenu();
+  // Selects page tab `index` and shows its page.
+  void SelectPage(int index);
+  int CurrentPage() const;
+
+  // Components, by their names.
+  QFrame* pnlRShadow = nullptr;
+  QFrame* pnlBShadow = nullptr;
+  QFrame* MainPanel = nullptr;
+  QFrame* pnlHeader = nullptr;
+  QLabel* lblSource = nullptr;
+  QFrame* Panel2 = nullptr;
+  QLabel* lblDate = nullptr;
+  QLabel* lblPaymType = nullptr;
+  QFrame* Panel6 = nullptr;
+  QFrame* Panel7 = nullptr;
+  QLabel* Label17 = nullptr;
+  QLabel* lblNOrder = nullptr;
+  QFrame* pnlHdrFreeSpace = nullptr;
+  QTabBar* tbsPages = nullptr;
+  QStackedWidget* pcPages = nullptr;
+  QWidget* tsMainFields = nullptr;
+  QWidget* tsAddFields = nullptr;
+  QWidget* tsHistory = nullptr;
+  QPlainTextEdit* edHistory = nullptr;
+  QMenu* BlankMenu = nullptr;
+  QAction* miDuplicate = nullptr;
+  QAction* miArchivate = nullptr;
+  QAction* miAnnulate = nullptr;
+  QAction* miPostpone = nullptr;
+  QAction* miCancel = nullptr;
+  QAction* N1 = nullptr;
+  QAction* miAttachAsA = nullptr;
+  QAction* miAttachAsB = nullptr;
+  QAction* N2 = nullptr;
+  QAction* miExecute = nullptr;
 
  protected:
-  // The hidden event of the window.
-  virtual void OnHidden();
+  // ---- Virtual operations a descendant overrides ----
+  virtual std::shared_ptr<tRMTBlank> CreateViewBlank();
+  virtual void DoActivate() {}
+  virtual bool IsEditModified(QWidget* control) const;
+  virtual void ClearAllEdits();
+  virtual void ShowHistory(const tBlankHistory& history);
+  virtual void LoadFromBlank();
+  virtual void ClearForm() {}
+  virtual void RefreshView();
+  virtual void UpdateMenu() {}
+
+  // Creation steps a descendant runs again after adding its components: translation and the
+  // font adjustment.
+  void FinishCreation();
+  // True when the page tabs, pages and header are set for reading only.
+  void SetReadOnlyLook(bool readOnly);
+  bool KeyDown(QKeyEvent* event) override;
+  bool KeyUp(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
   tRMTBlank* FBlank = nullptr;
   int32_t FUpdateCount = 0;
-  bool visible_ = false;
-  ScreenPoint origin_;
-  uint32_t window_ = 0;
+  std::shared_ptr<tRMTBlank> FViewBlank;
+  const tBlankClass* FBlankClass = nullptr;
+
+ private:
+  void BuildComponents();
+  void ApplyWindowShape();
+  // The key offered to the host; false when the host consumed it. The host may replace it.
+  bool OfferKeyToHost(QKeyEvent* event, uint16_t& virtualKey);
+  bool RunMenuShortcut(QKeyEvent* event);
+  template <class Check, class Perform>
+  void BlankCommand(Check check, std::string_view question, Perform perform);
+
+  bool menuEnabled_ = true;
+  bool resending_ = false;
 };
 
 // The form class a blank kind registers: creates the module's form.
 class tFormClass {
  public:
   virtual ~tFormClass() = default;
-  virtual std::unique_ptr<TfmCustomMTF> Create() const = 0;
+  virtual std::unique_ptr<TfmCustomMTF> Create(const tBlankClass* blankClass) const = 0;
 };
 
 }  // namespace pt

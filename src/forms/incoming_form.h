@@ -6,12 +6,17 @@
 
 namespace pt {
 
-class TfmIncomingMTF : public TfmCustomMTF {};
+class TfmIncomingMTF : public TfmCustomMTF {
+  Q_OBJECT
+
+ public:
+  explicit TfmIncomingMTF(const tBlankClass* blankClass = nullptr);
+};
 
 class tIncomingFormClass : public tFormClass {
  public:
-  std::unique_ptr<TfmCustomMTF> Create() const override {
-    return std::make_unique<TfmIncomingMTF>();
+  std::unique_ptr<TfmCustomMTF> Create(const tBlankClass* blankClass) const override {
+    return std::make_unique<TfmIncomingMTF>(blankClass);
   }
 };
 

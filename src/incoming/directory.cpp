@@ -1,6 +1,6 @@
 #include "incoming/directory.h"
 
-#include "incoming/directory_records.h"
+#include "pt_module.h"
 #include "support/comma_list.h"
 #include "support/cp1251.h"
 #include "wire/host_requests.h"
@@ -11,6 +11,9 @@ namespace {
 
 // Directory lookups carry no record number, only the database index in the key's high half.
 constexpr int32_t kNoRecord = -1;
+// The four further texts of a full settlement element.
+constexpr size_t kFurtherTexts[] = {PT_Q_SETTLEMENT_EL_TEXT1, PT_Q_SETTLEMENT_EL_TEXT2,
+                                    PT_Q_SETTLEMENT_EL_TEXT3, PT_Q_SETTLEMENT_EL_TEXT4};
 int32_t DatabaseKeyHigh(int32_t dbIndex) {
   return dbIndex & 0xF;
 }
@@ -30,15 +33,15 @@ std::vector<std::string> SplitNames(std::string_view text) {
 // The settlement record with its elements' sizes set.
 QueryRecord SettlementRecord(size_t size, int32_t searchBy, int32_t announced, int32_t room,
                              size_t elementSize) {
-  namespace r = directory_records::settlement;
   QueryRecord q(size);
-  q.SetI32(r::kZero, 0);
-  q.SetI32(r::kSearchBy, searchBy);
-  q.SetI32(r::kCount, announced);
-  q.SetI32(r::kElementsAt, static_cast<int32_t>(r::kElements));
+  q.SetI32(PT_Q_SETTLEMENT_ZERO, 0);
+  q.SetI32(PT_Q_SETTLEMENT_SEARCH_BY, searchBy);
+  q.SetI32(PT_Q_SETTLEMENT_COUNT, announced);
+  q.SetI32(PT_Q_SETTLEMENT_ELEMENTS_AT, static_cast<int32_t>(PT_Q_SETTLEMENT_ELEMENTS));
   for (int32_t i = 0; i < room; ++i) {
-    q.SetI32(r::kElements + static_cast<size_t>(i) * elementSize + r::kElementLength,
-             static_cast<int32_t>(elementSize));
+    q.SetI32(
+        PT_Q_SETTLEMENT_ELEMENTS + static_cast<size_t>(i) * elementSize + PT_Q_SETTLEMENT_EL_LENGTH,
+        static_cast<int32_t>(elementSize));
   }
   return q;
 }
@@ -47,21 +50,22 @@ QueryRecord SettlementRecord(size_t size, int32_t searchBy, int32_t announced, i
 
 int32_t FindSettlementByCode(int32_t dbIndex, std::string_view code,
                              std::vector<std::string>* names, tSettlementDetails* details) {
-  namespace r = directory_records::settlement;
   if (names != nullptr) names->clear();
-  QueryRecord q = SettlementRecord(r::kByCodeSize, r::kByCode, r::kByCodeRoom, r::kByCodeRoom,
-                                   r::kFullElementSize);
-  q.PutText(r::kSearchText, code, r::kCodeChars);
-  const int32_t status = q.Run(r::kFunction, DatabaseKeyHigh(dbIndex), kNoRecord);
+  QueryRecord q = SettlementRecord(PT_SIZE_Q_SETTLEMENT_BY_CODE, PT_Q_SETTLEMENT_BY_CODE,
+                                   PT_Q_SETTLEMENT_BY_CODE_ROOM, PT_Q_SETTLEMENT_BY_CODE_ROOM,
+                                   PT_Q_SETTLEMENT_EL_FULL_SIZE);
+  q.PutText(PT_Q_SETTLEMENT_SEARCH_TEXT, code, PT_Q_SETTLEMENT_CODE_CHARS);
+  const int32_t status = q.Run(PT_QF_SETTLEMENT, DatabaseKeyHigh(dbIndex), kNoRecord);
   if (status != 0) return status;
   // The first element is read even when none was counted: "not found" is its empty names text.
-  const size_t element = r::kElements;
-  if (names != nullptr) *names = SplitNames(q.Text(element + r::kNames, r::kNamesChars));
+  const size_t element = PT_Q_SETTLEMENT_ELEMENTS;
+  if (names != nullptr)
+    *names = SplitNames(q.Text(element + PT_Q_SETTLEMENT_EL_NAMES, PT_Q_SETTLEMENT_EL_NAMES_CHARS));
   if (details != nullptr) {
-    details->DirValue = q.I32(element + r::kDirValue);
-    details->FurtherValue = q.I32(element + r::kFurtherValue);
+    details->DirValue = q.I32(element + PT_Q_SETTLEMENT_EL_DIR_VALUE);
+    details->FurtherValue = q.I32(element + PT_Q_SETTLEMENT_EL_FURTHER_VALUE);
     for (size_t i = 0; i < details->Texts.size(); ++i) {
-      details->Texts[i] = q.Text(element + r::kFurtherTexts[i], r::kFurtherTextChars);
+      details->Texts[i] = q.Text(element + kFurtherTexts[i], PT_Q_SETTLEMENT_EL_TEXT_CHARS);
     }
   }
   return 0;
@@ -69,23 +73,25 @@ int32_t FindSettlementByCode(int32_t dbIndex, std::string_view code,
 
 int32_t FindSettlementsByName(int32_t dbIndex, std::string_view searchText,
                               std::vector<std::string>* result) {
-  namespace r = directory_records::settlement;
   if (result == nullptr) return 1;
   result->clear();
-  QueryRecord q = SettlementRecord(r::kByNameSize, r::kByName, r::kByNameAnnounced, r::kByNameRoom,
-                                   r::kShortElementSize);
-  q.PutText(r::kSearchText, searchText, r::kNameChars);
-  const int32_t status = q.Run(r::kFunction, DatabaseKeyHigh(dbIndex), kNoRecord);
+  QueryRecord q = SettlementRecord(PT_SIZE_Q_SETTLEMENT_BY_NAME, PT_Q_SETTLEMENT_BY_NAME,
+                                   PT_Q_SETTLEMENT_BY_NAME_ANNOUNCED, PT_Q_SETTLEMENT_BY_NAME_ROOM,
+                                   PT_Q_SETTLEMENT_EL_SHORT_SIZE);
+  q.PutText(PT_Q_SETTLEMENT_SEARCH_TEXT, searchText, PT_Q_SETTLEMENT_NAME_CHARS);
+  const int32_t status = q.Run(PT_QF_SETTLEMENT, DatabaseKeyHigh(dbIndex), kNoRecord);
   if (status != 0) return status;
-  const int32_t count = q.Count(r::kCount, r::kByNameRoom);
+  const int32_t count = q.Count(PT_Q_SETTLEMENT_COUNT, PT_Q_SETTLEMENT_BY_NAME_ROOM);
   if (count == 0) return 0;
   const std::string prefix = GetAccessPrefix();
   const bool matchAll = searchText.find('%') != std::string_view::npos;
   for (int32_t i = 0; i < count; ++i) {
-    const size_t element = r::kElements + static_cast<size_t>(i) * r::kShortElementSize;
-    std::string code = q.Text(element + r::kCode, r::kCodeAnswerChars);
+    const size_t element =
+        PT_Q_SETTLEMENT_ELEMENTS + static_cast<size_t>(i) * PT_Q_SETTLEMENT_EL_SHORT_SIZE;
+    std::string code = q.Text(element + PT_Q_SETTLEMENT_EL_CODE, PT_Q_SETTLEMENT_EL_CODE_CHARS);
     if (code.starts_with(prefix)) code.erase(0, prefix.size());
-    for (const std::string& name : SplitNames(q.Text(element + r::kNames, r::kNamesChars))) {
+    for (const std::string& name :
+         SplitNames(q.Text(element + PT_Q_SETTLEMENT_EL_NAMES, PT_Q_SETTLEMENT_EL_NAMES_CHARS))) {
       if (matchAll || name.starts_with(searchText)) result->push_back(JoinCommaList({code, name}));
     }
   }
@@ -94,55 +100,65 @@ int32_t FindSettlementsByName(int32_t dbIndex, std::string_view searchText,
 
 int32_t FindSubscribersByName(int32_t dbIndex, std::string_view name,
                               std::vector<std::string>* result) {
-  namespace r = directory_records::subscriber;
   if (result == nullptr) return 1;
   result->clear();
-  QueryRecord q(r::kSize);
-  q.SetI32(r::kPattern + r::kElementLength, r::kPatternLength);
-  q.PutText(r::kPattern + r::kName, name, r::kPatternNameChars);
-  q.SetI32(r::kCount, r::kAnnounced);
-  q.SetI32(r::kElementsAt, static_cast<int32_t>(r::kElements));
-  for (int32_t i = 0; i < r::kRoom; ++i) {
-    q.SetI32(r::kElements + static_cast<size_t>(i) * r::kElementSize + r::kElementLength,
-             static_cast<int32_t>(r::kElementSize));
+  QueryRecord q(PT_SIZE_Q_SUBSCRIBER);
+  q.SetI32(PT_Q_SUBSCRIBER_PATTERN + PT_Q_SUBSCRIBER_EL_LENGTH, PT_Q_SUBSCRIBER_PATTERN_LENGTH);
+  q.PutText(PT_Q_SUBSCRIBER_PATTERN + PT_Q_SUBSCRIBER_EL_NAME, name,
+            PT_Q_SUBSCRIBER_PATTERN_NAME_CHARS);
+  q.SetI32(PT_Q_SUBSCRIBER_COUNT, PT_Q_SUBSCRIBER_ANNOUNCED);
+  q.SetI32(PT_Q_SUBSCRIBER_ELEMENTS_AT, static_cast<int32_t>(PT_Q_SUBSCRIBER_ELEMENTS));
+  for (int32_t i = 0; i < PT_Q_SUBSCRIBER_ROOM; ++i) {
+    q.SetI32(PT_Q_SUBSCRIBER_ELEMENTS + static_cast<size_t>(i) * PT_Q_SUBSCRIBER_EL_SIZE +
+                 PT_Q_SUBSCRIBER_EL_LENGTH,
+             static_cast<int32_t>(PT_Q_SUBSCRIBER_EL_SIZE));
   }
-  const int32_t status = q.Run(r::kFunction, DatabaseKeyHigh(dbIndex), kNoRecord);
+  const int32_t status = q.Run(PT_QF_SUBSCRIBER, DatabaseKeyHigh(dbIndex), kNoRecord);
   if (status != 0) return status;
-  const int32_t count = q.Count(r::kCount, r::kRoom);
+  const int32_t count = q.Count(PT_Q_SUBSCRIBER_COUNT, PT_Q_SUBSCRIBER_ROOM);
   for (int32_t i = 0; i < count; ++i) {
-    const size_t element = r::kElements + static_cast<size_t>(i) * r::kElementSize;
-    const std::string phone = Trim(q.Text(element + r::kPhone, r::kPhoneChars));
+    const size_t element =
+        PT_Q_SUBSCRIBER_ELEMENTS + static_cast<size_t>(i) * PT_Q_SUBSCRIBER_EL_SIZE;
+    const std::string phone =
+        Trim(q.Text(element + PT_Q_SUBSCRIBER_EL_PHONE, PT_Q_SUBSCRIBER_EL_PHONE_CHARS));
     if (phone.empty()) continue;
-    std::string address = Trim(q.Text(element + r::kStreet, r::kStreetChars));
-    const std::string house = Trim(q.Text(element + r::kHouse, r::kHouseChars));
-    const std::string flat = Trim(q.Text(element + r::kFlat, r::kFlatChars));
+    std::string address =
+        Trim(q.Text(element + PT_Q_SUBSCRIBER_EL_STREET, PT_Q_SUBSCRIBER_EL_STREET_CHARS));
+    const std::string house =
+        Trim(q.Text(element + PT_Q_SUBSCRIBER_EL_HOUSE, PT_Q_SUBSCRIBER_EL_HOUSE_CHARS));
+    const std::string flat =
+        Trim(q.Text(element + PT_Q_SUBSCRIBER_EL_FLAT, PT_Q_SUBSCRIBER_EL_FLAT_CHARS));
     if (!address.empty() && !house.empty()) address += " " + house;
     if (!address.empty() && !flat.empty()) {
       address += PT_W1251(" кв. ");
       address += flat;
     }
-    result->push_back(JoinCommaList({phone, q.Text(element + r::kName, r::kNameChars), address}));
+    result->push_back(JoinCommaList(
+        {phone, q.Text(element + PT_Q_SUBSCRIBER_EL_NAME, PT_Q_SUBSCRIBER_EL_NAME_CHARS),
+         address}));
   }
   return 0;
 }
 
 bool QueryNumberTranslation(int32_t callingPoint, std::string_view number, tNumberForms& forms) {
-  namespace r = directory_records::translation;
   forms.TariffNumber = std::string(number);
   forms.ThirdForm = std::string(number);
   if (number.empty()) return false;
-  QueryRecord q(r::kSize);
-  q.SetI32(r::kCallingPoint, callingPoint);
-  q.SetI32(r::kZero, 0);
-  q.PutText(r::kNumber, number, r::kTextChars);
+  QueryRecord q(PT_SIZE_Q_TRANSLATION);
+  q.SetI32(PT_Q_TRANSLATION_CALLING_POINT, callingPoint);
+  q.SetI32(PT_Q_TRANSLATION_ZERO, 0);
+  q.PutText(PT_Q_TRANSLATION_NUMBER, number, PT_Q_TRANSLATION_CHARS);
   constexpr int32_t kDatabaseZero = 0;
-  if (q.Run(r::kFunction, kDatabaseZero, kNoRecord) != 0) return false;
-  const std::string prefix = q.Text(r::kPrefix, r::kTextChars);
+  if (q.Run(PT_QF_TRANSLATION, kDatabaseZero, kNoRecord) != 0) return false;
+  const std::string prefix = q.Text(PT_Q_TRANSLATION_PREFIX, PT_Q_TRANSLATION_CHARS);
   if (prefix.empty() || !number.starts_with(prefix)) return true;
   const std::string_view rest = number.substr(prefix.size());
-  forms.TariffNumber = q.Text(r::kTariffPrefix, r::kTextChars) + std::string(rest);
-  forms.SecondForm = q.Text(r::kSecondPrefix, r::kTextChars) + std::string(rest);
-  forms.ThirdForm = q.Text(r::kThirdPrefix, r::kTextChars) + std::string(rest);
+  forms.TariffNumber =
+      q.Text(PT_Q_TRANSLATION_TARIFF_PREFIX, PT_Q_TRANSLATION_CHARS) + std::string(rest);
+  forms.SecondForm =
+      q.Text(PT_Q_TRANSLATION_SECOND_PREFIX, PT_Q_TRANSLATION_CHARS) + std::string(rest);
+  forms.ThirdForm =
+      q.Text(PT_Q_TRANSLATION_THIRD_PREFIX, PT_Q_TRANSLATION_CHARS) + std::string(rest);
   return true;
 }
 

@@ -24,8 +24,11 @@ void WriteTrimmed(NameValueList& state, std::string_view name, std::string_view 
 int32_t ReadRequiredInt(const NameValueList& state, std::string_view name) {
   int32_t value = 0;
   if (!TryParseInt(state.Value(name), value)) {
-    throw ConvertError("'" + state.Value(name) + "' is not a valid integer value for key " +
-                       std::string(name));
+    std::string message = "'";
+    message.append(state.Value(name))
+        .append("' is not a valid integer value for key ")
+        .append(name);
+    throw ConvertError(message);
   }
   return value;
 }

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "blank/blank_lookup.h"
-#include "blank/blank_records.h"
 #include "blank/rmt_blank.h"
 #include "forms/custom_form.h"
 #include "module/descriptor.h"
 #include "module/router.h"
+#include "pt_module.h"
 #include "registry/dial_address.h"
 #include "registry/object_manager.h"
 #include "registry/rmt_call.h"
@@ -19,8 +19,6 @@
 
 namespace pt {
 namespace {
-
-using namespace blankrec;
 
 // How a command uses its record: not at all, checked here against a minimum Size, or checked by
 // the blank's own operation (the field record).
@@ -33,49 +31,49 @@ struct CommandInfo {
 };
 
 constexpr CommandInfo kCommands[] = {
-    {PT_MSG_BLANK_SAVE, RecordUse::kChecked, kSaveSize},
-    {PT_MSG_BLANK_GET_FIELD, RecordUse::kOwnCheck, kFieldSize},
-    {PT_MSG_BLANK_SET_FIELD, RecordUse::kOwnCheck, kFieldSize},
-    {PT_MSG_BLANK_CAN_CLOSE, RecordUse::kChecked, kValueSize},
-    {PT_MSG_BLANK_CAN_CHANGE_CALL, RecordUse::kChecked, kValueSize},
-    {PT_MSG_BLANK_HAS_CALL, RecordUse::kChecked, kValueSize},
-    {PT_MSG_BLANK_TRANSLATE_NUMBER, RecordUse::kChecked, kTranslateSize},
+    {PT_MSG_BLANK_SAVE, RecordUse::kChecked, PT_SIZE_BLANK_SAVE},
+    {PT_MSG_BLANK_GET_FIELD, RecordUse::kOwnCheck, PT_SIZE_BLANK_FIELD},
+    {PT_MSG_BLANK_SET_FIELD, RecordUse::kOwnCheck, PT_SIZE_BLANK_FIELD},
+    {PT_MSG_BLANK_CAN_CLOSE, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
+    {PT_MSG_BLANK_CAN_CHANGE_CALL, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
+    {PT_MSG_BLANK_HAS_CALL, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
+    {PT_MSG_BLANK_TRANSLATE_NUMBER, RecordUse::kChecked, PT_SIZE_BLANK_TRANSLATE_NUMBER},
     {PT_MSG_BLANK_UPDATE_FORM_STATE, RecordUse::kNone, 0},
     {PT_MSG_BLANK_REFRESH_FORM, RecordUse::kNone, 0},
     {PT_MSG_BLANK_TIMER, RecordUse::kNone, 0},
-    {PT_MSG_BLANK_EVENT17, RecordUse::kChecked, kValueSize},
-    {PT_MSG_BLANK_ATTACH_CALL, RecordUse::kChecked, kValueSize},
-    {PT_MSG_BLANK_DETACH_CALL, RecordUse::kChecked, kValueSize},
-    {PT_MSG_BLANK_CALL_EVENT, RecordUse::kChecked, kCallEventSize},
-    {PT_MSG_BLANK_CALL_INFO, RecordUse::kChecked, kValueSize},
-    {PT_MSG_BLANK_CALL_STATE, RecordUse::kChecked, kValueSize},
-    {PT_MSG_BLANK_CALL_KIND, RecordUse::kChecked, kValueSize},
-    {PT_MSG_BLANK_CAN_CONNECT_CALL, RecordUse::kChecked, kValueSize},
-    {PT_MSG_BLANK_GET_DIAL_LIST, RecordUse::kChecked, kDialListSize},
-    {PT_MSG_BLANK_CAN_PROCEED, RecordUse::kChecked, kValueSize},
+    {PT_MSG_BLANK_EVENT17, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
+    {PT_MSG_BLANK_ATTACH_CALL, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
+    {PT_MSG_BLANK_DETACH_CALL, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
+    {PT_MSG_BLANK_CALL_EVENT, RecordUse::kChecked, PT_SIZE_BLANK_CALL_EVENT},
+    {PT_MSG_BLANK_CALL_INFO, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
+    {PT_MSG_BLANK_CALL_STATE, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
+    {PT_MSG_BLANK_CALL_KIND, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
+    {PT_MSG_BLANK_CAN_CONNECT_CALL, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
+    {PT_MSG_BLANK_GET_DIAL_LIST, RecordUse::kChecked, PT_SIZE_BLANK_GET_DIAL_LIST},
+    {PT_MSG_BLANK_CAN_PROCEED, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
     {PT_MSG_BLANK_DIAL_START, RecordUse::kNone, 0},
-    {PT_MSG_BLANK_CHECK_TALK_LIMIT, RecordUse::kChecked, kValueSize},
+    {PT_MSG_BLANK_CHECK_TALK_LIMIT, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
     {PT_MSG_BLANK_DIAL_END, RecordUse::kNone, 0},
-    {PT_MSG_BLANK_CAN_START_TALK, RecordUse::kChecked, kValueSize},
+    {PT_MSG_BLANK_CAN_START_TALK, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
     {PT_MSG_BLANK_TALK_START, RecordUse::kNone, 0},
-    {PT_MSG_BLANK_TALK_CONTINUE, RecordUse::kChecked, kValueSize},
-    {PT_MSG_BLANK_TALK_END, RecordUse::kChecked, kTalkEndSize},
-    {PT_MSG_BLANK_SHOW, RecordUse::kChecked, kValueSize},
+    {PT_MSG_BLANK_TALK_CONTINUE, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
+    {PT_MSG_BLANK_TALK_END, RecordUse::kChecked, PT_SIZE_BLANK_TALK_END},
+    {PT_MSG_BLANK_SHOW, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
     {PT_MSG_BLANK_RELEASE_FORM, RecordUse::kNone, 0},
-    {PT_MSG_BLANK_GET_CAPTION, RecordUse::kChecked, kCaptionSize},
-    {PT_MSG_BLANK_GET_PARTY_INFO, RecordUse::kChecked, kPartyInfoSize},
+    {PT_MSG_BLANK_GET_CAPTION, RecordUse::kChecked, PT_SIZE_BLANK_GET_CAPTION},
+    {PT_MSG_BLANK_GET_PARTY_INFO, RecordUse::kChecked, PT_SIZE_BLANK_GET_PARTY_INFO},
     {PT_MSG_BLANK_EVENT2C, RecordUse::kNone, 0},
-    {PT_MSG_BLANK_CALL_EVENT2D, RecordUse::kChecked, kValueSize},
-    {PT_MSG_BLANK_GET_EXTRA_VALUE, RecordUse::kChecked, kValueSize},
-    {PT_MSG_BLANK_CAN_ARCHIVATE, RecordUse::kChecked, kValueSize},
-    {PT_MSG_BLANK_CAN_ANNULATE, RecordUse::kChecked, kValueSize},
-    {PT_MSG_BLANK_CAN_POSTPONE, RecordUse::kChecked, kValueSize},
-    {PT_MSG_BLANK_ARCHIVATE, RecordUse::kChecked, kValueSize},
-    {PT_MSG_BLANK_ANNULATE, RecordUse::kChecked, kValueSize},
-    {PT_MSG_BLANK_POSTPONE, RecordUse::kChecked, kValueSize},
-    {PT_MSG_BLANK_VALUES, RecordUse::kChecked, kValuesSize},
-    {PT_MSG_BLANK_GET_STATE_CODE, RecordUse::kChecked, kValueSize},
-    {PT_MSG_BLANK_CAN_ACCEPT_CALL, RecordUse::kChecked, kValueSize},
+    {PT_MSG_BLANK_CALL_EVENT2D, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
+    {PT_MSG_BLANK_GET_EXTRA_VALUE, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
+    {PT_MSG_BLANK_CAN_ARCHIVATE, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
+    {PT_MSG_BLANK_CAN_ANNULATE, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
+    {PT_MSG_BLANK_CAN_POSTPONE, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
+    {PT_MSG_BLANK_ARCHIVATE, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
+    {PT_MSG_BLANK_ANNULATE, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
+    {PT_MSG_BLANK_POSTPONE, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
+    {PT_MSG_BLANK_VALUES, RecordUse::kChecked, PT_SIZE_BLANK_VALUES},
+    {PT_MSG_BLANK_GET_STATE_CODE, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
+    {PT_MSG_BLANK_CAN_ACCEPT_CALL, RecordUse::kChecked, PT_SIZE_BLANK_VALUE},
 };
 static_assert(std::size(kCommands) == 43);
 
@@ -108,12 +106,12 @@ void WriteShortString(const Record& r, size_t offset, size_t capacity, std::stri
 }
 
 void WriteBool(const Record& r, bool value) {
-  r.SetI32(kValue, value ? 1 : 0);
+  r.SetI32(PT_M_BLANK_VALUE, value ? 1 : 0);
 }
 
 // The registry's call object for the call handle at `offset`; none for 0 or a handle that names
 // something else.
-CallRef CallAt(const Record& r, size_t offset = kValue) {
+CallRef CallAt(const Record& r, size_t offset = PT_M_BLANK_VALUE) {
   if (ObjectManager == nullptr) return nullptr;
   return std::dynamic_pointer_cast<tRMTCall>(ObjectManager->CallByHandle(r.U32At(offset)));
 }
@@ -126,36 +124,40 @@ char PartyAt(const Record& r, size_t offset) {
 bool RunRecordCommand(tRMTBlank& blank, int32_t code, const Record& r, int32_t* resultCode) {
   switch (code) {
     case PT_MSG_BLANK_SAVE: {
-      const int32_t room = r.I32(kSaveLength);
-      if (room < 0 || int64_t{room} > int64_t{r.Size()} - static_cast<int64_t>(kSaveBuffer)) {
+      const int32_t room = r.I32(PT_M_BLANK_SAVE_LENGTH);
+      if (room < 0 ||
+          int64_t{room} > int64_t{r.Size()} - static_cast<int64_t>(PT_M_BLANK_SAVE_BUFFER)) {
         SetResultCode(resultCode, RC_BAD_RECORD);
         return false;
       }
       int32_t length = room;
-      const bool saved =
-          blank.SaveToBuffer(reinterpret_cast<char*>(r.Bytes() + kSaveBuffer), length, resultCode);
-      r.SetI32(kSaveLength, length);
+      const bool saved = blank.SaveToBuffer(
+          reinterpret_cast<char*>(r.Bytes() + PT_M_BLANK_SAVE_BUFFER), length, resultCode);
+      r.SetI32(PT_M_BLANK_SAVE_LENGTH, length);
       return saved;
     }
     case PT_MSG_BLANK_CAN_CLOSE:
       WriteBool(r, blank.CanClose());
       return true;
     case PT_MSG_BLANK_CAN_CHANGE_CALL:
-      WriteBool(r, blank.CanChangeCall(PartyAt(r, kValue)));
+      WriteBool(r, blank.CanChangeCall(PartyAt(r, PT_M_BLANK_VALUE)));
       return true;
     case PT_MSG_BLANK_HAS_CALL:
-      WriteBool(r, blank.HasCall(PartyAt(r, kValue)));
+      WriteBool(r, blank.HasCall(PartyAt(r, PT_M_BLANK_VALUE)));
       return true;
     case PT_MSG_BLANK_TRANSLATE_NUMBER: {
       std::string tariffNumber, secondForm, thirdForm;
-      blank.TranslateNumber(ReadShortString(r, kTranslateNumber, kNumberCapacity), tariffNumber,
-                            secondForm, thirdForm);
-      WriteShortString(r, kTranslateThirdForm, kNumberCapacity, thirdForm);
-      WriteShortString(r, kTranslateTariffNumber, kNumberCapacity, tariffNumber);
+      blank.TranslateNumber(
+          ReadShortString(r, PT_M_BLANK_TRANSLATE_NUMBER_TEXT, PT_M_BLANK_TRANSLATE_NUMBER_CHARS),
+          tariffNumber, secondForm, thirdForm);
+      WriteShortString(r, PT_M_BLANK_TRANSLATE_NUMBER_THIRD_FORM, PT_M_BLANK_TRANSLATE_NUMBER_CHARS,
+                       thirdForm);
+      WriteShortString(r, PT_M_BLANK_TRANSLATE_NUMBER_TARIFF_NUMBER,
+                       PT_M_BLANK_TRANSLATE_NUMBER_CHARS, tariffNumber);
       return true;
     }
     case PT_MSG_BLANK_EVENT17:
-      blank.OnEvent17(r.I32(kValue));
+      blank.OnEvent17(r.I32(PT_M_BLANK_VALUE));
       return true;
     case PT_MSG_BLANK_ATTACH_CALL:
       blank.AttachCall(CallAt(r));
@@ -164,7 +166,7 @@ bool RunRecordCommand(tRMTBlank& blank, int32_t code, const Record& r, int32_t* 
       blank.DetachCall(CallAt(r));
       return true;
     case PT_MSG_BLANK_CALL_EVENT:
-      blank.OnCallEvent(CallAt(r), r.I32(kCallEventValue));
+      blank.OnCallEvent(CallAt(r, PT_M_BLANK_CALL_EVENT_CALL), r.I32(PT_M_BLANK_CALL_EVENT_VALUE));
       return true;
     case PT_MSG_BLANK_CALL_INFO:
       blank.OnCallInfo(CallAt(r));
@@ -179,9 +181,10 @@ bool RunRecordCommand(tRMTBlank& blank, int32_t code, const Record& r, int32_t* 
       WriteBool(r, blank.CanConnectCall(CallAt(r)));
       return true;
     case PT_MSG_BLANK_GET_DIAL_LIST: {
-      const tRMTDialAddressList* list = blank.GetDialList(PartyAt(r, kDialListParty));
-      r.SetI32(kDialListData, 0);
-      if (list != nullptr) list->SerializeTo(r.Bytes() + kDialListData);
+      const tRMTDialAddressList* list =
+          blank.GetDialList(PartyAt(r, PT_M_BLANK_GET_DIAL_LIST_PARTY));
+      r.SetI32(PT_M_BLANK_GET_DIAL_LIST_LIST, 0);
+      if (list != nullptr) list->SerializeTo(r.Bytes() + PT_M_BLANK_GET_DIAL_LIST_LIST);
       return true;
     }
     case PT_MSG_BLANK_CAN_PROCEED:
@@ -194,29 +197,31 @@ bool RunRecordCommand(tRMTBlank& blank, int32_t code, const Record& r, int32_t* 
       WriteBool(r, blank.CanStartTalk());
       return true;
     case PT_MSG_BLANK_TALK_CONTINUE:
-      blank.OnTalkContinue(r.U8(kValue));
+      blank.OnTalkContinue(r.U8(PT_M_BLANK_VALUE));
       return true;
     case PT_MSG_BLANK_TALK_END:
-      blank.OnTalkEnd(r.I32(kValue), r.U8(kTalkEndFlag));
+      blank.OnTalkEnd(r.I32(PT_M_BLANK_TALK_END_VALUE), r.U8(PT_M_BLANK_TALK_END_FLAG));
       return true;
     case PT_MSG_BLANK_SHOW:
-      blank.ShowInForm(r.I32(kValue));
-      r.SetI32(kValue, 0);
+      blank.ShowInForm(r.I32(PT_M_BLANK_VALUE));
+      r.SetI32(PT_M_BLANK_VALUE, 0);
       if (auto* form = dynamic_cast<TfmCustomMTF*>(blank.FForm))
-        r.SetI32(kValue, static_cast<int32_t>(form->WindowHandle()));
+        r.SetI32(PT_M_BLANK_VALUE, static_cast<int32_t>(form->WindowHandle()));
       return true;
     case PT_MSG_BLANK_GET_CAPTION:
-      WriteShortString(r, kCaptionText, kCaptionCapacity, blank.GetCaption(r.I32(kValue)));
+      WriteShortString(r, PT_M_BLANK_GET_CAPTION_TEXT, PT_M_BLANK_GET_CAPTION_CHARS,
+                       blank.GetCaption(r.I32(PT_M_BLANK_GET_CAPTION_INDEX)));
       return true;
     case PT_MSG_BLANK_GET_PARTY_INFO:
-      WriteShortString(r, kPartyInfoText, kCaptionCapacity,
-                       blank.GetPartyInfo(PartyAt(r, kPartyInfoParty), r.I32(kValue)));
+      WriteShortString(r, PT_M_BLANK_GET_PARTY_INFO_TEXT, PT_M_BLANK_GET_PARTY_INFO_CHARS,
+                       blank.GetPartyInfo(PartyAt(r, PT_M_BLANK_GET_PARTY_INFO_PARTY),
+                                          r.I32(PT_M_BLANK_GET_PARTY_INFO_LINE)));
       return true;
     case PT_MSG_BLANK_CALL_EVENT2D:
       blank.OnCallEvent2D(CallAt(r));
       return true;
     case PT_MSG_BLANK_GET_EXTRA_VALUE:
-      r.SetI32(kValue, blank.GetExtraValue());
+      r.SetI32(PT_M_BLANK_VALUE, blank.GetExtraValue());
       return true;
     case PT_MSG_BLANK_CAN_ARCHIVATE:
       WriteBool(r, blank.CanArchivate());
@@ -238,18 +243,18 @@ bool RunRecordCommand(tRMTBlank& blank, int32_t code, const Record& r, int32_t* 
       return true;
     case PT_MSG_BLANK_VALUES: {
       // The record must hold every value its count announces.
-      const int32_t count = r.I32(kValuesCount);
-      if (count < 0 || !r.Fits(kValuesArray, int64_t{count} * 4)) {
+      const int32_t count = r.I32(PT_M_BLANK_VALUES_COUNT);
+      if (count < 0 || !r.Fits(PT_M_BLANK_VALUES_ARRAY, int64_t{count} * 4)) {
         SetResultCode(resultCode, RC_BAD_RECORD);
         return false;
       }
       std::vector<int32_t> values(static_cast<size_t>(count));
-      for (size_t i = 0; i < values.size(); ++i) values[i] = r.I32(kValuesArray + 4 * i);
-      blank.OnValues(r.I32(kValue), values, r.U8(kValuesFlag));
+      for (size_t i = 0; i < values.size(); ++i) values[i] = r.I32(PT_M_BLANK_VALUES_ARRAY + 4 * i);
+      blank.OnValues(r.I32(PT_M_BLANK_VALUES_VALUE), values, r.U8(PT_M_BLANK_VALUES_FLAG));
       return true;
     }
     case PT_MSG_BLANK_GET_STATE_CODE:
-      r.SetI32(kValue, blank.GetStateCode());
+      r.SetI32(PT_M_BLANK_VALUE, blank.GetStateCode());
       return true;
     case PT_MSG_BLANK_CAN_ACCEPT_CALL:
       WriteBool(r, blank.CanAcceptCall(CallAt(r)));

@@ -11,18 +11,26 @@ tBlankView* DescriptorForm() {
   return ModuleDescriptor().Form.get();
 }
 
-tModuleDescriptor* NewDescriptor() {
-  // The blanks find the module's form here, whoever puts it in place.
-  SetModuleViewSource(&DescriptorForm);
-  return new tModuleDescriptor();
-}
+// The descriptor lives as long as the library: it goes when the library is unloaded. A form
+// still there then (a host that unloads without stopping the module) is left alone, since its
+// application may be gone already.
+struct DescriptorHolder {
+  DescriptorHolder() {
+    // The blanks find the module's form here, whoever puts it in place.
+    SetModuleViewSource(&DescriptorForm);
+  }
+  ~DescriptorHolder() {
+    SetModuleViewSource(nullptr);
+    (void)descriptor.Form.release();
+  }
+  tModuleDescriptor descriptor;
+};
 
 }  // namespace
 
 tModuleDescriptor& ModuleDescriptor() {
-  // Deliberately never destroyed: it must outlive every static destructor.
-  static auto* descriptor = NewDescriptor();
-  return *descriptor;
+  static DescriptorHolder holder;
+  return holder.descriptor;
 }
 
 void RegisterBlankType(const tBlankClass* blankClass, const tFormClass* formClass,

@@ -11,6 +11,7 @@
 #include "support/cp1251.h"
 #include "support/format.h"
 #include "support/log.h"
+#include "ui/application.h"
 #include "wire/host_gate.h"
 #include "wire/record.h"
 
@@ -37,6 +38,21 @@ void StopRegistry() {
   registry->Clear();
   ObjectManager = nullptr;
   delete registry;
+}
+
+// Undoes a start that failed after the application window was taken over: the module is left
+// stopped, so the host may correct its arguments and start it again.
+void AbandonStart() {
+  try {
+    SetApplicationHandle(gSavedAppHandle);
+    gRunning = false;
+    HostLink() = tHostLink{};
+    ModuleDescriptor().Form.reset();
+    StopRegistry();
+    StopUi();
+  } catch (...) {
+  }
+  CloseModuleLog();
 }
 
 }  // namespace
@@ -78,21 +94,24 @@ extern "C" PT_EXPORT int32_t PT_CALL PT_Initialize(uintptr_t appHandle, int32_t*
     link.TypeId = d.BlankClass->GetTypeId();
     LinkRegistryToHost();
     if (d.Form == nullptr && d.FormClass != nullptr) {
-      d.Form = d.FormClass->Create();
+      if (!StartUi()) throw std::runtime_error("no application for the module's windows");
+      d.Form = d.FormClass->Create(d.BlankClass);
       d.Form->Hide();
     }
-    if (d.OnStartup != nullptr) return d.OnStartup(resultCode) ? 1 : 0;
-    SetResultCode(resultCode, RC_OK);
-    return 1;
+    if (d.OnStartup == nullptr) {
+      SetResultCode(resultCode, RC_OK);
+      return 1;
+    }
+    if (d.OnStartup(resultCode)) return 1;
   } catch (const std::exception& e) {
     SetResultCode(resultCode, RC_EXCEPTION);
     LogMessage(std::string("PT_Initialize -> FAIL Message:") + e.what());
-    return 0;
   } catch (...) {
     SetResultCode(resultCode, RC_EXCEPTION);
     LogMessage("PT_Initialize -> FAIL Message:");
-    return 0;
   }
+  AbandonStart();
+  return 0;
 }
 
 extern "C" PT_EXPORT int32_t PT_CALL PT_Finalize(int32_t* resultCode) {
@@ -118,6 +137,7 @@ extern "C" PT_EXPORT int32_t PT_CALL PT_Finalize(int32_t* resultCode) {
   try {
     HostLink().Callback = nullptr;
     StopRegistry();
+    StopUi();
   } catch (...) {
   }
   CloseModuleLog();

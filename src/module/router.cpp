@@ -11,6 +11,7 @@
 #include "forms/custom_form.h"
 #include "module/blank_factory.h"
 #include "module/descriptor.h"
+#include "pt_module.h"
 #include "registry/object_manager.h"
 #include "wire/record.h"
 
@@ -59,20 +60,21 @@ bool FreeObjectMessage(uint32_t handle, int32_t* rc) {
 }
 
 bool CreateBlankMessage(const Record& r, int32_t* rc) {
-  DataBlock block = DataOf(r, 25, 29, true);
+  DataBlock block = DataOf(r, PT_M_CREATE_BLANK_DATA_LENGTH, PT_M_CREATE_BLANK_DATA_OFFSET, true);
   if (!block.ok) {
     SetResultCode(rc, RC_BAD_RECORD);
     return false;
   }
   try {
-    auto blank = CreateBlank(Registry(), r.U32At(9), r.U32At(13), r.I32(17), r.I32(21), block.data,
-                             block.length);
+    auto blank = CreateBlank(Registry(), r.U32At(PT_M_CREATE_BLANK_HOST_HANDLE),
+                             r.U32At(PT_M_CREATE_BLANK_SESSION), r.I32(PT_M_CREATE_BLANK_KEY_LO),
+                             r.I32(PT_M_CREATE_BLANK_KEY_HI), block.data, block.length);
     if (blank == nullptr) {
-      r.SetI32(33, 0);
+      r.SetI32(PT_M_CREATE_BLANK_HANDLE, 0);
       SetResultCode(rc, RC_CREATE_FAILED);
       return false;
     }
-    r.SetI32(33, static_cast<int32_t>(Registry().BlankKey(blank.get())));
+    r.SetI32(PT_M_CREATE_BLANK_HANDLE, static_cast<int32_t>(Registry().BlankKey(blank.get())));
     SetResultCode(rc, RC_OK);
     return true;
   } catch (...) {
@@ -82,20 +84,20 @@ bool CreateBlankMessage(const Record& r, int32_t* rc) {
 }
 
 bool TemplateValueMessage(const Record& r, int32_t* rc) {
-  uint32_t blankHandle = r.U32At(9);
+  uint32_t blankHandle = r.U32At(PT_M_GET_TEMPLATE_VALUE_BLANK);
   if (blankHandle == 0) {
     SetResultCode(rc, RC_NO_OBJECT);
     return false;
   }
-  int32_t bufferSize = r.I32(54);
-  int32_t bufferOffset = r.I32(58);
+  int32_t bufferSize = r.I32(PT_M_GET_TEMPLATE_VALUE_BUFFER_SIZE);
+  int32_t bufferOffset = r.I32(PT_M_GET_TEMPLATE_VALUE_BUFFER);
   if (bufferSize <= 0 || bufferOffset <= 0 || bufferOffset < static_cast<int32_t>(kHeaderSize) ||
       !r.Fits(bufferOffset, bufferSize) || bufferSize < static_cast<int32_t>(kValueHeaderSize)) {
     SetResultCode(rc, RC_BAD_RECORD);
     return false;
   }
   uint8_t* value = r.Bytes() + bufferOffset;
-  if (LoadU16(value + 1) > bufferSize - static_cast<int32_t>(kValueHeaderSize)) {
+  if (LoadU16(value + PT_VALUE_LENGTH) > bufferSize - static_cast<int32_t>(kValueHeaderSize)) {
     SetResultCode(rc, RC_BAD_RECORD);
     return false;
   }
@@ -106,7 +108,10 @@ bool TemplateValueMessage(const Record& r, int32_t* rc) {
   }
   try {
     try {
-      blank->GetTemplateValue(r.I32(62), r.Chars(13, 33), nullptr, value);
+      blank->GetTemplateValue(
+          r.I32(PT_M_GET_TEMPLATE_VALUE_TEMPLATE),
+          r.Chars(PT_M_GET_TEMPLATE_VALUE_NAME, PT_M_GET_TEMPLATE_VALUE_NAME_CHARS), nullptr,
+          value);
     } catch (...) {
       SetResultCode(rc, RC_NO_OBJECT);
       return false;
@@ -125,14 +130,14 @@ bool TemplateIdsMessage(const Record& r, int32_t* rc) {
     SetResultCode(rc, RC_NO_OBJECT);
     return false;
   }
-  int32_t byteCount = r.I32(9);
-  if (byteCount > 0 && !r.Fits(13, byteCount)) {
+  int32_t byteCount = r.I32(PT_M_GET_TEMPLATE_IDS_BYTES);
+  if (byteCount > 0 && !r.Fits(PT_M_GET_TEMPLATE_IDS_LIST, byteCount)) {
     SetResultCode(rc, RC_BAD_RECORD);
     return false;
   }
   int32_t count = 0;
-  bool ok = cls->GetTemplateIds(r.Bytes() + 13, byteCount / 4, count);
-  r.SetI32(9, count * 4);
+  bool ok = cls->GetTemplateIds(r.Bytes() + PT_M_GET_TEMPLATE_IDS_LIST, byteCount / 4, count);
+  r.SetI32(PT_M_GET_TEMPLATE_IDS_BYTES, count * 4);
   SetResultCode(rc, ok ? RC_OK : RC_FAILED);
   return ok;
 }
@@ -143,20 +148,20 @@ bool TemplateHelpMessage(const Record& r, int32_t* rc) {
     SetResultCode(rc, RC_NO_OBJECT);
     return false;
   }
-  int32_t capacity = r.I32(13);
-  int32_t offset = r.I32(17);
+  int32_t capacity = r.I32(PT_M_GET_TEMPLATE_HELP_CAPACITY);
+  int32_t offset = r.I32(PT_M_GET_TEMPLATE_HELP_TEXT);
   if (capacity < 0 || offset < static_cast<int32_t>(kHeaderSize) ||
       !r.Fits(offset, int64_t{capacity} + 1)) {
     SetResultCode(rc, RC_BAD_RECORD);
     return false;
   }
   try {
-    std::string text = cls->GetTemplateHelp(r.I32(9));
+    std::string text = cls->GetTemplateHelp(r.I32(PT_M_GET_TEMPLATE_HELP_TEMPLATE));
     size_t n = std::min(text.size(), static_cast<size_t>(capacity));
     std::memcpy(r.Bytes() + offset, text.data(), n);
     r.Bytes()[offset + n] = 0;
     if (text.size() < static_cast<size_t>(capacity))
-      r.SetI32(13, static_cast<int32_t>(text.size()));
+      r.SetI32(PT_M_GET_TEMPLATE_HELP_CAPACITY, static_cast<int32_t>(text.size()));
     SetResultCode(rc, RC_OK);
     return true;
   } catch (...) {
@@ -171,7 +176,7 @@ bool TypeOptionMessage(const Record& r, int32_t* rc) {
     SetResultCode(rc, RC_NO_OBJECT);
     return false;
   }
-  r.SetI32(9, cls->GetTypeOption());
+  r.SetI32(PT_M_GET_TYPE_OPTION_VALUE, cls->GetTypeOption());
   SetResultCode(rc, RC_OK);
   return true;
 }
@@ -195,7 +200,8 @@ uint32_t ObjectMessageMinimum(int32_t code) {
 }
 
 bool ViewBlankDataMessage(const Record& r, int32_t* rc) {
-  DataBlock block = DataOf(r, 13, 17, false);
+  DataBlock block =
+      DataOf(r, PT_M_VIEW_BLANK_DATA_DATA_LENGTH, PT_M_VIEW_BLANK_DATA_DATA_OFFSET, false);
   if (!block.ok) {
     SetResultCode(rc, RC_BAD_RECORD);
     return false;
@@ -203,7 +209,7 @@ bool ViewBlankDataMessage(const Record& r, int32_t* rc) {
   try {
     TfmCustomMTF& form = Form();
     form.ShowBlankData(block.data, block.length);
-    r.SetI32(9, static_cast<int32_t>(form.WindowHandle()));
+    r.SetI32(PT_M_VIEW_BLANK_DATA_WINDOW, static_cast<int32_t>(form.WindowHandle()));
     SetResultCode(rc, RC_OK);
     return true;
   } catch (...) {
@@ -226,8 +232,8 @@ bool HideFormMessage(int32_t* rc) {
 bool FormOriginMessage(const Record& r, int32_t* rc) {
   try {
     ScreenPoint p = Form().GetContentOrigin();
-    r.SetI32(9, p.x);
-    r.SetI32(13, p.y);
+    r.SetI32(PT_M_GET_FORM_ORIGIN_X, p.x);
+    r.SetI32(PT_M_GET_FORM_ORIGIN_Y, p.y);
     SetResultCode(rc, RC_OK);
     return true;
   } catch (...) {
@@ -237,7 +243,8 @@ bool FormOriginMessage(const Record& r, int32_t* rc) {
 }
 
 bool DescribeBlankDataMessage(const Record& r, int32_t* rc) {
-  DataBlock block = DataOf(r, 1038, 1042, false);
+  DataBlock block =
+      DataOf(r, PT_M_DESCRIBE_BLANK_DATA_DATA_LENGTH, PT_M_DESCRIBE_BLANK_DATA_DATA_OFFSET, false);
   if (!block.ok) {
     SetResultCode(rc, RC_BAD_RECORD);
     return false;
@@ -246,9 +253,9 @@ bool DescribeBlankDataMessage(const Record& r, int32_t* rc) {
     const tBlankClass* cls = ModuleDescriptor().BlankClass;
     if (cls == nullptr) throw std::runtime_error("no blank class");
     std::string text = cls->DescribeState(block.data, block.length);
-    size_t n = std::min<size_t>(text.size(), 1024);
-    std::memcpy(r.Bytes() + 9, text.data(), n);
-    r.Bytes()[9 + n] = 0;
+    size_t n = std::min<size_t>(text.size(), PT_M_DESCRIBE_BLANK_DATA_TEXT_CHARS);
+    std::memcpy(r.Bytes() + PT_M_DESCRIBE_BLANK_DATA_TEXT, text.data(), n);
+    r.Bytes()[PT_M_DESCRIBE_BLANK_DATA_TEXT + n] = 0;
     SetResultCode(rc, RC_OK);
     return true;
   } catch (...) {

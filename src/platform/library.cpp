@@ -1,6 +1,7 @@
 #include "platform/library.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 namespace pt {
 
@@ -35,6 +36,33 @@ std::string GetModulePath() {
   std::string path(info.dli_fname);
   if (path.size() > 1024) path.resize(1024);
   return path;
+}
+
+int KeepDependenciesLoaded() {
+  Dl_info info{};
+  link_map* self = nullptr;
+  static const int kAnchor = 0;
+  if (dladdr1(&kAnchor, &info, reinterpret_cast<void**>(&self), RTLD_DL_LINKMAP) == 0 ||
+      self == nullptr || self->l_ld == nullptr) {
+    return 0;
+  }
+  // The names of the libraries this one needs are offsets into its string table.
+  auto strings = uintptr_t{0};
+  for (const ElfW(Dyn)* d = self->l_ld; d->d_tag != DT_NULL; ++d) {
+    if (d->d_tag == DT_STRTAB) strings = d->d_un.d_ptr;
+  }
+  if (strings == 0) return 0;
+  // Where the loader leaves the table's address unrelocated, it is an offset into the library.
+  if (strings < self->l_addr) strings += self->l_addr;
+  int kept = 0;
+  for (const ElfW(Dyn)* d = self->l_ld; d->d_tag != DT_NULL; ++d) {
+    if (d->d_tag != DT_NEEDED) continue;
+    const char* name = reinterpret_cast<const char*>(strings + d->d_un.d_val);
+    // Already loaded as a dependency: this only marks it never to be unloaded. The reference
+    // taken here is kept on purpose.
+    if (dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE) != nullptr) ++kept;
+  }
+  return kept;
 }
 
 }  // namespace pt

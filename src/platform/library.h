@@ -22,4 +22,9 @@ void FreeLibraryFile(LibraryHandle library);
 // Full path of the library (or executable) holding this code; empty when unknown.
 std::string GetModulePath();
 
+// Keeps the libraries that the library holding this code needs (run-time libraries, Qt and what
+// they bring) loaded for the rest of the process, also once that library itself is unloaded: they
+// were not made to be unloaded and loaded again. Answers how many it kept.
+int KeepDependenciesLoaded();
+
 }  // namespace pt

@@ -3,37 +3,38 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pt_module.h"
 #include "wire/record.h"
 
 namespace pt {
 
 tDialAddress tDialAddress::FromBytes(const uint8_t* source) {
   tDialAddress entry;
-  if (source != nullptr) std::memcpy(entry.bytes_.data(), source, dial::kSize);
+  if (source != nullptr) std::memcpy(entry.bytes_.data(), source, PT_DIAL_ADDRESS_SIZE);
   return entry;
 }
 
 void tDialAddress::CopyTo(uint8_t* target) const {
-  if (target != nullptr) std::memcpy(target, bytes_.data(), dial::kSize);
+  if (target != nullptr) std::memcpy(target, bytes_.data(), PT_DIAL_ADDRESS_SIZE);
 }
 
 int32_t tDialAddress::Channel() const {
-  return LoadI32(bytes_.data() + dial::kChannel);
+  return LoadI32(bytes_.data() + PT_DIAL_CHANNEL);
 }
 void tDialAddress::SetChannel(int32_t v) {
-  StoreI32(bytes_.data() + dial::kChannel, v);
+  StoreI32(bytes_.data() + PT_DIAL_CHANNEL, v);
 }
 int32_t tDialAddress::AddrId1() const {
-  return LoadI32(bytes_.data() + dial::kAddrId1);
+  return LoadI32(bytes_.data() + PT_DIAL_ADDR_ID1);
 }
 void tDialAddress::SetAddrId1(int32_t v) {
-  StoreI32(bytes_.data() + dial::kAddrId1, v);
+  StoreI32(bytes_.data() + PT_DIAL_ADDR_ID1, v);
 }
 int32_t tDialAddress::AddrId2() const {
-  return LoadI32(bytes_.data() + dial::kAddrId2);
+  return LoadI32(bytes_.data() + PT_DIAL_ADDR_ID2);
 }
 void tDialAddress::SetAddrId2(int32_t v) {
-  StoreI32(bytes_.data() + dial::kAddrId2, v);
+  StoreI32(bytes_.data() + PT_DIAL_ADDR_ID2, v);
 }
 
 std::string tDialAddress::Text(size_t offset, size_t capacity) const {
@@ -69,8 +70,10 @@ std::array<uint8_t, tRMTDialAddressList::kSerializedSize> tRMTDialAddressList::S
 
 void tRMTDialAddressList::SerializeTo(uint8_t* target) const {
   if (target == nullptr) return;
-  StoreI32(target, count_);
-  for (size_t i = 0; i < kSlots; ++i) slots_[i].CopyTo(target + 4 + i * dial::kSize);
+  StoreI32(target + PT_DIAL_LIST_COUNT, count_);
+  for (size_t i = 0; i < kSlots; ++i) {
+    slots_[i].CopyTo(target + PT_DIAL_LIST_ENTRIES + i * PT_DIAL_ADDRESS_SIZE);
+  }
 }
 
 }  // namespace pt

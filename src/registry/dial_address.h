@@ -1,7 +1,7 @@
 // tDialAddress: the 401-byte dial-address entry that travels whole between a
 // blank, a call and the host, and tRMTDialAddressList, up to ten of them with
 // the 4415-byte form blank command 0x3001F hands to the host. Bytes the module
-// does not name are carried unchanged.
+// does not name are carried unchanged. The layout is the header's PT_DIAL_*.
 #pragma once
 
 #include <array>
@@ -14,32 +14,9 @@
 
 namespace pt {
 
-// The entry's layout: offsets from its first byte; texts are length-prefixed
-// (one length byte, then at most the capacity's characters).
-namespace dial {
-constexpr size_t kSize = PT_DIAL_ADDRESS_SIZE;
-constexpr size_t kChannel = 0;  // int32
-constexpr size_t kAddrId1 = 4;  // int32
-constexpr size_t kAddrId2 = 8;  // int32
-constexpr size_t kNumber = 12;
-constexpr size_t kNumberCapacity = 32;
-constexpr size_t kFlag45 = 45;
-constexpr size_t kLongNumber = 46;
-constexpr size_t kLongNumberCapacity = 100;
-constexpr size_t kFlag147 = 147;
-constexpr size_t kShownNumber = 198;
-constexpr size_t kShownNumberCapacity = 50;
-constexpr size_t kName = 249;
-constexpr size_t kNameCapacity = 50;
-static_assert(kNumber + 1 + kNumberCapacity == kFlag45);
-static_assert(kLongNumber + 1 + kLongNumberCapacity == kFlag147);
-static_assert(kShownNumber + 1 + kShownNumberCapacity == kName);
-static_assert(kName + 1 + kNameCapacity + 101 == kSize);
-}  // namespace dial
-
 class tDialAddress {
  public:
-  using Bytes = std::array<uint8_t, dial::kSize>;
+  using Bytes = std::array<uint8_t, PT_DIAL_ADDRESS_SIZE>;
 
   // All bytes 0.
   tDialAddress() : bytes_{} {}
@@ -55,26 +32,26 @@ class tDialAddress {
   void SetAddrId1(int32_t v);
   int32_t AddrId2() const;
   void SetAddrId2(int32_t v);
-  uint8_t Flag45() const { return bytes_[dial::kFlag45]; }
-  void SetFlag45(uint8_t v) { bytes_[dial::kFlag45] = v; }
-  uint8_t Flag147() const { return bytes_[dial::kFlag147]; }
-  void SetFlag147(uint8_t v) { bytes_[dial::kFlag147] = v; }
+  uint8_t Flag45() const { return bytes_[PT_DIAL_FLAG_45]; }
+  void SetFlag45(uint8_t v) { bytes_[PT_DIAL_FLAG_45] = v; }
+  uint8_t Flag147() const { return bytes_[PT_DIAL_FLAG_147]; }
+  void SetFlag147(uint8_t v) { bytes_[PT_DIAL_FLAG_147] = v; }
 
   // Texts read back up to their length byte, a length above the capacity
   // being cut to the capacity. Setters cut to the capacity and zero the
   // rest of the text's characters.
-  std::string Number() const { return Text(dial::kNumber, dial::kNumberCapacity); }
-  void SetNumber(std::string_view v) { SetText(dial::kNumber, dial::kNumberCapacity, v); }
-  std::string LongNumber() const { return Text(dial::kLongNumber, dial::kLongNumberCapacity); }
+  std::string Number() const { return Text(PT_DIAL_NUMBER, PT_DIAL_NUMBER_CHARS); }
+  void SetNumber(std::string_view v) { SetText(PT_DIAL_NUMBER, PT_DIAL_NUMBER_CHARS, v); }
+  std::string LongNumber() const { return Text(PT_DIAL_LONG_NUMBER, PT_DIAL_LONG_NUMBER_CHARS); }
   void SetLongNumber(std::string_view v) {
-    SetText(dial::kLongNumber, dial::kLongNumberCapacity, v);
+    SetText(PT_DIAL_LONG_NUMBER, PT_DIAL_LONG_NUMBER_CHARS, v);
   }
-  std::string ShownNumber() const { return Text(dial::kShownNumber, dial::kShownNumberCapacity); }
+  std::string ShownNumber() const { return Text(PT_DIAL_SHOWN_NUMBER, PT_DIAL_SHOWN_NUMBER_CHARS); }
   void SetShownNumber(std::string_view v) {
-    SetText(dial::kShownNumber, dial::kShownNumberCapacity, v);
+    SetText(PT_DIAL_SHOWN_NUMBER, PT_DIAL_SHOWN_NUMBER_CHARS, v);
   }
-  std::string Name() const { return Text(dial::kName, dial::kNameCapacity); }
-  void SetName(std::string_view v) { SetText(dial::kName, dial::kNameCapacity, v); }
+  std::string Name() const { return Text(PT_DIAL_NAME, PT_DIAL_NAME_CHARS); }
+  void SetName(std::string_view v) { SetText(PT_DIAL_NAME, PT_DIAL_NAME_CHARS, v); }
 
   bool operator==(const tDialAddress&) const = default;
 
@@ -89,9 +66,9 @@ class tDialAddress {
 class tRMTDialAddressList {
  public:
   static constexpr int32_t kMaxAddresses = PT_DIAL_ADDRESS_LIST_MAX;
-  static constexpr size_t kSlots = 11;
+  static constexpr size_t kSlots = PT_DIAL_LIST_SLOTS;
   static constexpr size_t kSerializedSize = PT_DIAL_ADDRESS_LIST_SIZE;
-  static_assert(kSerializedSize == 4 + kSlots * dial::kSize);
+  static_assert(kSerializedSize == PT_DIAL_LIST_ENTRIES + kSlots * PT_DIAL_ADDRESS_SIZE);
 
   tRMTDialAddressList() = default;
 

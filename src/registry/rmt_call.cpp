@@ -2,31 +2,31 @@
 
 #include <algorithm>
 
-#include "wire/request_layout.h"
+#include "pt_module.h"
 #include "wire/request_record.h"
 
 namespace pt {
 
 int32_t tRMTCall::AskInt(int32_t code, int32_t fallback) {
   RequestRecord r(PT_SIZE_REQ_INT);
-  return r.Send(Handle, code) ? r.I32(layout::kValue) : fallback;
+  return r.Send(Handle, code) ? r.I32(PT_R_VALUE) : fallback;
 }
 
 uint8_t tRMTCall::AskByte(int32_t code, uint8_t fallback) {
   RequestRecord r(PT_SIZE_REQ_INT);
-  return r.Send(Handle, code) ? r.U8(layout::kValue) : fallback;
+  return r.Send(Handle, code) ? r.U8(PT_R_VALUE) : fallback;
 }
 
 std::string tRMTCall::AskText(int32_t code) {
-  RequestRecord r(layout::kCallTextSize);
-  r.SetI32(layout::kCallTextRoomAt, layout::kCallTextRoom);
+  RequestRecord r(PT_SIZE_REQ_CALL_TEXT);
+  r.SetI32(PT_R_CALL_TEXT_ROOM, PT_R_CALL_TEXT_CHARS);
   if (!r.Send(Handle, code)) return {};
-  return r.Text(layout::kCallText, layout::kCallTextRoom);
+  return r.Text(PT_R_CALL_TEXT, PT_R_CALL_TEXT_CHARS);
 }
 
 bool tRMTCall::SetInt(int32_t code, int32_t value) {
   RequestRecord r(PT_SIZE_REQ_INT);
-  r.SetI32(layout::kValue, value);
+  r.SetI32(PT_R_VALUE, value);
   return r.Send(Handle, code);
 }
 
@@ -71,29 +71,29 @@ std::string tRMTCall::GetAni() {
 }
 
 double tRMTCall::GetCallTime() {
-  RequestRecord r(layout::kDateSize);
-  return r.Send(Handle, PT_REQ_CALL_GET_TIME) ? r.F64(layout::kValue) : -1.0;
+  RequestRecord r(PT_SIZE_REQ_DATE);
+  return r.Send(Handle, PT_REQ_CALL_GET_TIME) ? r.F64(PT_R_VALUE) : -1.0;
 }
 
 std::string tRMTCall::GetInfoText() {
-  RequestRecord r(layout::kInfoSize, layout::kInfoRecordRoom);
-  r.SetI32(layout::kInfoCount, layout::kInfoTextRoom);
+  RequestRecord r(PT_SIZE_REQ_CALL_INFO, PT_ROOM_REQ_CALL_INFO);
+  r.SetI32(PT_R_CALL_INFO_COUNT, PT_R_CALL_INFO_ROOM);
   if (!r.Send(Handle, PT_REQ_CALL_GET_INFO)) return {};
   // The count is the host's claim: cut to the room we announced.
-  int32_t count = std::min(r.I32(layout::kInfoCount), layout::kInfoTextRoom);
+  int32_t count = std::min(r.I32(PT_R_CALL_INFO_COUNT), int32_t{PT_R_CALL_INFO_ROOM});
   if (count <= 0) return {};
-  return r.Text(layout::kInfoText, static_cast<size_t>(count));
+  return r.Text(PT_R_CALL_INFO_TEXT, static_cast<size_t>(count));
 }
 
 bool tRMTCall::GetChargeInfo(tChargeInfo& info) {
   info = tChargeInfo{};
-  RequestRecord r(layout::kChargeSize);
+  RequestRecord r(PT_SIZE_REQ_CHARGE_INFO);
   if (!r.Send(Handle, PT_REQ_CALL_GET_CHARGE_INFO)) return false;
   info.Answered = true;
-  info.ChargeNumber2 = r.I32(layout::kChargeNumber2);
-  info.ChargeNumber = r.I32(layout::kChargeNumber);
-  r.CopyOut(layout::kChargeValue, info.Value.data(), info.Value.size());
-  info.EndTime = r.F64(layout::kChargeEndTime);
+  info.ChargeNumber2 = r.I32(PT_R_CHARGE_INFO_NUMBER2);
+  info.ChargeNumber = r.I32(PT_R_CHARGE_INFO_NUMBER);
+  r.CopyOut(PT_R_CHARGE_INFO_VALUE, info.Value.data(), info.Value.size());
+  info.EndTime = r.F64(PT_R_CHARGE_INFO_END_TIME);
   return true;
 }
 
@@ -123,21 +123,21 @@ std::optional<tDialAddress> tRMTCall::GetDialAddress() {
   // The host may free this call from inside the request; the cache below must
   // still be ours to write.
   auto keep = weak_from_this().lock();
-  RequestRecord r(layout::kDialAddressSize);
+  RequestRecord r(PT_SIZE_REQ_DIAL_ADDRESS);
   if (!r.Send(Handle, PT_REQ_CALL_GET_DIAL_ADDRESS)) return std::nullopt;
-  if (r.U8(layout::kDialAddressFlag) != 0) return std::nullopt;
-  FDialAddress = tDialAddress::FromBytes(r.Bytes() + layout::kDialAddressEntry);
+  if (r.U8(PT_R_DIAL_ADDRESS_FLAG) != 0) return std::nullopt;
+  FDialAddress = tDialAddress::FromBytes(r.Bytes() + PT_R_DIAL_ADDRESS_ENTRY);
   return FDialAddress;
 }
 
 bool tRMTCall::SetDialAddress(tDialAddress* entry) {
   auto keep = weak_from_this().lock();
-  RequestRecord r(layout::kDialAddressSize);
-  r.SetU8(layout::kDialAddressFlag, entry == nullptr ? 1 : 0);
+  RequestRecord r(PT_SIZE_REQ_DIAL_ADDRESS);
+  r.SetU8(PT_R_DIAL_ADDRESS_FLAG, entry == nullptr ? 1 : 0);
   if (entry != nullptr) {
     int32_t kind = GetKind();
     entry->SetChannel(kind == 0 || kind == 11 || kind == 12 ? -1 : GetChannel());
-    entry->CopyTo(r.Bytes() + layout::kDialAddressEntry);
+    entry->CopyTo(r.Bytes() + PT_R_DIAL_ADDRESS_ENTRY);
     FDialAddress = *entry;
   }
   return r.Send(Handle, PT_REQ_CALL_SET_DIAL_ADDRESS);

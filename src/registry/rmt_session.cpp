@@ -1,8 +1,8 @@
 #include "registry/rmt_session.h"
 
+#include "pt_module.h"
 #include "registry/object_manager.h"
 #include "registry/rmt_call.h"
-#include "wire/request_layout.h"
 #include "wire/request_record.h"
 
 namespace pt {
@@ -30,20 +30,20 @@ tRMTSession::~tRMTSession() {
 
 bool tRMTSession::SelectCall(const tRMTCall* call) {
   RequestRecord r(PT_SIZE_REQ_INT);
-  r.SetI32(layout::kValue, static_cast<int32_t>(HandleOf(call)));
+  r.SetI32(PT_R_VALUE, static_cast<int32_t>(HandleOf(call)));
   return r.Send(Handle, PT_REQ_SESSION_SELECT_CALL);
 }
 
 std::shared_ptr<tRMTCall> tRMTSession::QueryCall() {
   RequestRecord r(PT_SIZE_REQ_INT);
   if (!r.Send(Handle, PT_REQ_SESSION_GET_CALL)) return nullptr;
-  return CallOf(static_cast<uint32_t>(r.I32(layout::kValue)));
+  return CallOf(static_cast<uint32_t>(r.I32(PT_R_VALUE)));
 }
 
 std::shared_ptr<tRMTCall> tRMTSession::QueryCurrentCall() {
   RequestRecord r(PT_SIZE_REQ_INT);
   if (!r.Send(Handle, PT_REQ_SESSION_GET_CURRENT_CALL)) return nullptr;
-  return CallOf(static_cast<uint32_t>(r.I32(layout::kValue)));
+  return CallOf(static_cast<uint32_t>(r.I32(PT_R_VALUE)));
 }
 
 bool tRMTSession::Lock() {
@@ -60,9 +60,9 @@ bool tRMTSession::ConnectionDone() {
 }
 
 bool tRMTSession::AttachCallAs(const tRMTCall* call, char party) {
-  RequestRecord r(layout::kAttachSize);
-  r.SetU8(layout::kAttachParty, static_cast<uint8_t>(party));
-  r.SetI32(layout::kAttachCall, static_cast<int32_t>(HandleOf(call)));
+  RequestRecord r(PT_SIZE_REQ_ATTACH_CALL);
+  r.SetU8(PT_R_ATTACH_CALL_PARTY, static_cast<uint8_t>(party));
+  r.SetI32(PT_R_ATTACH_CALL_HANDLE, static_cast<int32_t>(HandleOf(call)));
   return r.Send(Handle, PT_REQ_SESSION_ATTACH_CALL);
 }
 

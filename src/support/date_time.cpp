@@ -120,7 +120,7 @@ DateTimeParts DecodeDateTime(double dateTime) {
 
 std::string DateTimeToText14(double dateTime) {
   const DateTimeParts p = DecodeDateTime(dateTime);
-  char buf[32];
+  char buf[6 * 11 + 1];  // room for six of any int: the text is never cut
   std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", p.year, p.month, p.day, p.hour,
                 p.minute, p.second);
   return buf;

@@ -4,72 +4,73 @@
 #include <cstring>
 #include <utility>
 
+#include "pt_module.h"
 #include "support/clock.h"
 #include "support/date_time.h"
-#include "tariff/session_records.h"
 #include "wire/host_requests.h"
 #include "wire/record.h"
 
 namespace pt {
 
 tBlankTarSession::tBlankTarSession(std::unique_ptr<tTariffBlank> blank)
-    : blank_(std::move(blank)), info_(session_records::session_info::kSize) {}
+    : blank_(std::move(blank)), info_(PT_SIZE_Q_SESSION_INFO) {}
 
 tBlankTarSession::~tBlankTarSession() = default;
 
 bool tBlankTarSession::QueryCallingPoint(int32_t channel, std::string_view callingNumber,
                                          double time, std::string_view routeText, int32_t category,
                                          int32_t parameter, int32_t lineParam, int32_t spare) {
-  namespace r = session_records::calling_point;
   durationCache_ = {};
   costCache_ = {};
-  QueryRecord q(r::kSize);
-  q.SetF64(r::kTime, time > 0 ? time : Now());
-  q.SetI32(r::kCategory, category);
-  q.SetI32(r::kChannel, channel);
-  q.PutText(r::kCallingNumber, callingNumber, r::kCallingNumberChars);
-  q.SetI32(r::kParameter, parameter);
-  q.SetI32(r::kLineParam, lineParam);
-  q.PutText(r::kRouteText, routeText, r::kRouteTextChars);
-  q.SetI32(r::kSpare, spare);
-  if (q.Run(r::kFunction, GetDbKey()) != 0) return false;
-  tariffParam_ = q.I32(r::kTariffParam);
-  tariffCode_ = q.Text(r::kTariffCode, r::kTariffCodeChars);
+  QueryRecord q(PT_SIZE_Q_CALLING_POINT);
+  q.SetF64(PT_Q_CALLING_POINT_TIME, time > 0 ? time : Now());
+  q.SetI32(PT_Q_CALLING_POINT_CATEGORY, category);
+  q.SetI32(PT_Q_CALLING_POINT_CHANNEL, channel);
+  q.PutText(PT_Q_CALLING_POINT_NUMBER, callingNumber, PT_Q_CALLING_POINT_NUMBER_CHARS);
+  q.SetI32(PT_Q_CALLING_POINT_PARAMETER, parameter);
+  q.SetI32(PT_Q_CALLING_POINT_LINE_PARAM, lineParam);
+  q.PutText(PT_Q_CALLING_POINT_ROUTE_TEXT, routeText, PT_Q_CALLING_POINT_ROUTE_TEXT_CHARS);
+  q.SetI32(PT_Q_CALLING_POINT_SPARE, spare);
+  if (q.Run(PT_QF_CALLING_POINT, GetDbKey()) != 0) return false;
+  tariffParam_ = q.I32(PT_Q_CALLING_POINT_TARIFF_PARAM);
+  tariffCode_ = q.Text(PT_Q_CALLING_POINT_TARIFF_CODE, PT_Q_CALLING_POINT_TARIFF_CODE_CHARS);
   return true;
 }
 
 bool tBlankTarSession::QuerySessionInfo(void* buffer) {
-  namespace r = session_records::session_info;
-  if (info_.Run(r::kFunction, GetDbKey()) != 0) return false;
+  if (info_.Run(PT_QF_SESSION_INFO, GetDbKey()) != 0) return false;
   if (buffer != nullptr) {
     const int32_t room = LoadI32(buffer);
     if (room > 0) {
-      std::memcpy(buffer, info_.Bytes(), std::min<size_t>(static_cast<size_t>(room), r::kSize));
+      std::memcpy(buffer, info_.Bytes(),
+                  std::min<size_t>(static_cast<size_t>(room), PT_SIZE_Q_SESSION_INFO));
     }
   }
   return true;
 }
 
 bool tBlankTarSession::QueryServiceList(int32_t blankTypeId, tServiceList* list) {
-  namespace r = session_records::service_list;
   if (list == nullptr) return false;
-  QueryRecord q(r::kSize);
-  q.SetI32(r::kBlankType, blankTypeId);
-  q.SetI32(r::kCount, r::kRoom);
-  q.SetI32(r::kElementsAt, static_cast<int32_t>(r::kElements));
-  for (int32_t i = 0; i < r::kRoom; ++i) {
-    q.SetI32(r::kElements + static_cast<size_t>(i) * r::kElementSize + r::kElementLength,
-             static_cast<int32_t>(r::kElementSize));
+  QueryRecord q(PT_SIZE_Q_SERVICE_LIST);
+  q.SetI32(PT_Q_SERVICE_LIST_BLANK_TYPE, blankTypeId);
+  q.SetI32(PT_Q_SERVICE_LIST_COUNT, PT_Q_SERVICE_LIST_ROOM);
+  q.SetI32(PT_Q_SERVICE_LIST_ELEMENTS_AT, static_cast<int32_t>(PT_Q_SERVICE_LIST_ELEMENTS));
+  for (int32_t i = 0; i < PT_Q_SERVICE_LIST_ROOM; ++i) {
+    q.SetI32(PT_Q_SERVICE_LIST_ELEMENTS + static_cast<size_t>(i) * PT_Q_SERVICE_EL_SIZE +
+                 PT_Q_SERVICE_EL_LENGTH,
+             static_cast<int32_t>(PT_Q_SERVICE_EL_SIZE));
   }
-  if (q.Run(r::kFunction, GetDbKey()) != 0) return false;
+  if (q.Run(PT_QF_SERVICE_LIST, GetDbKey()) != 0) return false;
   // The elements are read where the module laid them out, whatever offset the host wrote back.
-  const int32_t count = q.Count(r::kCount, r::kRoom);
+  const int32_t count = q.Count(PT_Q_SERVICE_LIST_COUNT, PT_Q_SERVICE_LIST_ROOM);
   list->clear();
   for (int32_t i = 0; i < count; ++i) {
-    const size_t element = r::kElements + static_cast<size_t>(i) * r::kElementSize;
-    const std::string name = q.Text(element + r::kItemName, r::kItemNameChars);
-    list->push_back({q.Text(element + r::kItemCode, r::kItemCodeChars),
-                     ServiceItemValue(q.U16(element + r::kItemNumber), ParseServiceMarkers(name))});
+    const size_t element =
+        PT_Q_SERVICE_LIST_ELEMENTS + static_cast<size_t>(i) * PT_Q_SERVICE_EL_SIZE;
+    const std::string name = q.Text(element + PT_Q_SERVICE_EL_NAME, PT_Q_SERVICE_EL_NAME_CHARS);
+    list->push_back(
+        {q.Text(element + PT_Q_SERVICE_EL_CODE, PT_Q_SERVICE_EL_CODE_CHARS),
+         ServiceItemValue(q.U16(element + PT_Q_SERVICE_EL_NUMBER), ParseServiceMarkers(name))});
   }
   return true;
 }
@@ -78,7 +79,6 @@ int32_t tBlankTarSession::CalcPermittedDuration(int32_t tariffKind, std::string_
                                                 double time, std::string_view tariffNumber,
                                                 int32_t channel, int32_t mode,
                                                 int32_t* resultCode) {
-  namespace r = session_records::permitted_duration;
   const int64_t key = GetDbKey();
   if (key == kNoDbKey || (services.empty() && tariffNumber.empty())) return 0;
   const double at = RoundToMinuteMiddle(time);
@@ -88,19 +88,19 @@ int32_t tBlankTarSession::CalcPermittedDuration(int32_t tariffKind, std::string_
     SetResultCode(resultCode, c.resultCode);
     return c.answer;
   }
-  QueryRecord q(r::kSize);
-  q.SetI32(r::kTariffKind, tariffKind);
-  q.SetF64(r::kTime, at);
-  q.PutText(r::kServices, services, session_records::kServicesChars);
-  q.PutText(r::kTariffNumber, tariffNumber, session_records::kTariffNumberChars);
-  q.SetI32(r::kMode, mode);
-  q.SetI32(r::kChannel, channel);
+  QueryRecord q(PT_SIZE_Q_PERMITTED_DURATION);
+  q.SetI32(PT_Q_PERMITTED_DURATION_TARIFF_KIND, tariffKind);
+  q.SetF64(PT_Q_PERMITTED_DURATION_TIME, at);
+  q.PutText(PT_Q_PERMITTED_DURATION_SERVICES, services, PT_Q_SERVICES_CHARS);
+  q.PutText(PT_Q_PERMITTED_DURATION_TARIFF_NUMBER, tariffNumber, PT_Q_TARIFF_NUMBER_CHARS);
+  q.SetI32(PT_Q_PERMITTED_DURATION_MODE, mode);
+  q.SetI32(PT_Q_PERMITTED_DURATION_CHANNEL, channel);
   int32_t rc = RC_OK;
-  const int32_t status = q.Run(r::kFunction, key, &rc);
+  const int32_t status = q.Run(PT_QF_PERMITTED_DURATION, key, &rc);
   SetResultCode(resultCode, rc);
   c = {};
   if (status != 0) return 0;
-  const int32_t answer = q.I32(r::kDuration);
+  const int32_t answer = q.I32(PT_Q_PERMITTED_DURATION_DURATION);
   if (answer > 0) {
     c = {tariffKind, at, std::string(services), std::string(tariffNumber), channel, mode,
          answer,     rc};
@@ -110,37 +110,35 @@ int32_t tBlankTarSession::CalcPermittedDuration(int32_t tariffKind, std::string_
 
 int32_t tBlankTarSession::QueryItemCharges(int32_t value, double time, const tItemCharge& first,
                                            const tItemCharge& second, int32_t* resultCode) {
-  namespace r = session_records::item_charges;
   const int64_t key = GetDbKey();
   const auto present = [](const tItemCharge& item) {
     return !item.FirstText.empty() || !item.SecondText.empty();
   };
   if (key == kNoDbKey || (!present(first) && !present(second))) return 0;
-  QueryRecord q(r::kSize);
-  q.SetI32(r::kRecordNumber, DbKeyLow(key));
-  q.SetI32(r::kValue, value);
-  q.SetF64(r::kTime, RoundToMinuteMiddle(time));
+  QueryRecord q(PT_SIZE_Q_ITEM_CHARGES);
+  q.SetI32(PT_Q_ITEM_CHARGES_RECORD_NUMBER, DbKeyLow(key));
+  q.SetI32(PT_Q_ITEM_CHARGES_VALUE, value);
+  q.SetF64(PT_Q_ITEM_CHARGES_TIME, RoundToMinuteMiddle(time));
   int32_t count = 0;
   for (const tItemCharge* item : {&first, &second}) {
     if (!present(*item)) continue;
-    const size_t element = r::kItems + static_cast<size_t>(count) * r::kItemSize;
-    q.SetI32(element + r::kItemLength, static_cast<int32_t>(r::kItemSize));
-    q.PutText(element + r::kFirstText, item->FirstText, r::kFirstTextChars);
-    q.PutText(element + r::kSecondText, item->SecondText, r::kSecondTextChars);
-    q.SetI32(element + r::kFirstValue, item->FirstValue);
-    q.SetI32(element + r::kSecondValue, item->SecondValue);
+    const size_t element = PT_Q_ITEM_CHARGES_ITEMS + static_cast<size_t>(count) * PT_Q_ITEM_SIZE;
+    q.SetI32(element + PT_Q_ITEM_LENGTH, static_cast<int32_t>(PT_Q_ITEM_SIZE));
+    q.PutText(element + PT_Q_ITEM_FIRST_TEXT, item->FirstText, PT_Q_ITEM_FIRST_TEXT_CHARS);
+    q.PutText(element + PT_Q_ITEM_SECOND_TEXT, item->SecondText, PT_Q_ITEM_SECOND_TEXT_CHARS);
+    q.SetI32(element + PT_Q_ITEM_FIRST_VALUE, item->FirstValue);
+    q.SetI32(element + PT_Q_ITEM_SECOND_VALUE, item->SecondValue);
     ++count;
   }
-  q.SetI32(r::kItemCount, count);
-  q.SetI32(r::kItemsAt, static_cast<int32_t>(r::kItems));
-  if (q.Run(r::kFunction, key, resultCode) != 0) return 0;
-  return q.I32(r::kAnswer);
+  q.SetI32(PT_Q_ITEM_CHARGES_COUNT, count);
+  q.SetI32(PT_Q_ITEM_CHARGES_ITEMS_AT, static_cast<int32_t>(PT_Q_ITEM_CHARGES_ITEMS));
+  if (q.Run(PT_QF_ITEM_CHARGES, key, resultCode) != 0) return 0;
+  return q.I32(PT_Q_ITEM_CHARGES_ANSWER);
 }
 
 Money tBlankTarSession::CalcTalkCost(int32_t tariffKind, std::string_view services, double time,
                                      std::string_view tariffNumber, int32_t channel,
                                      int32_t duration, int32_t mode, int32_t* resultCode) {
-  namespace r = session_records::talk_cost;
   constexpr int32_t kKindWithoutNumber = 14;
   const int64_t key = GetDbKey();
   if (key == kNoDbKey) return kNoPrice;
@@ -156,26 +154,26 @@ Money tBlankTarSession::CalcTalkCost(int32_t tariffKind, std::string_view servic
     SetResultCode(resultCode, c.resultCode);
     return c.answer;
   }
-  QueryRecord q(r::kSize);
-  q.SetI32(r::kTariffKind, tariffKind);
-  q.SetI32(r::kMode, mode);
-  q.PutText(r::kTariffNumber, tariffNumber, session_records::kTariffNumberChars);
-  q.PutText(r::kServices, services, session_records::kServicesChars);
-  q.SetI32(r::kTimeCount, 1);
-  q.SetI32(r::kDurationCount, 1);
-  q.SetI32(r::kChannel, channel);
-  q.SetI32(r::kTimesAt, static_cast<int32_t>(r::kTime));
-  q.SetI32(r::kDurationsAt, static_cast<int32_t>(r::kDuration));
-  q.SetI32(r::kCostsAt, static_cast<int32_t>(r::kCost));
-  q.SetF64(r::kTime, at);
-  q.SetI32(r::kDuration, seconds);
-  q.SetI64(r::kCost, kNoPrice);
+  QueryRecord q(PT_SIZE_Q_TALK_COST);
+  q.SetI32(PT_Q_TALK_COST_TARIFF_KIND, tariffKind);
+  q.SetI32(PT_Q_TALK_COST_MODE, mode);
+  q.PutText(PT_Q_TALK_COST_TARIFF_NUMBER, tariffNumber, PT_Q_TARIFF_NUMBER_CHARS);
+  q.PutText(PT_Q_TALK_COST_SERVICES, services, PT_Q_SERVICES_CHARS);
+  q.SetI32(PT_Q_TALK_COST_TIME_COUNT, 1);
+  q.SetI32(PT_Q_TALK_COST_DURATION_COUNT, 1);
+  q.SetI32(PT_Q_TALK_COST_CHANNEL, channel);
+  q.SetI32(PT_Q_TALK_COST_TIMES_AT, static_cast<int32_t>(PT_Q_TALK_COST_TIME));
+  q.SetI32(PT_Q_TALK_COST_DURATIONS_AT, static_cast<int32_t>(PT_Q_TALK_COST_DURATION));
+  q.SetI32(PT_Q_TALK_COST_COSTS_AT, static_cast<int32_t>(PT_Q_TALK_COST_COST));
+  q.SetF64(PT_Q_TALK_COST_TIME, at);
+  q.SetI32(PT_Q_TALK_COST_DURATION, seconds);
+  q.SetI64(PT_Q_TALK_COST_COST, kNoPrice);
   int32_t rc = RC_OK;
-  const int32_t status = q.Run(r::kFunction, key, &rc);
+  const int32_t status = q.Run(PT_QF_TALK_COST, key, &rc);
   SetResultCode(resultCode, rc);
   c = {};
   if (status != 0) return kNoPrice;
-  const Money cost = q.I64(r::kCost);
+  const Money cost = q.I64(PT_Q_TALK_COST_COST);
   if (cost >= 0) {
     c = {tariffKind, at, std::string(services), std::string(tariffNumber), channel, seconds, mode,
          cost,       rc};
@@ -186,22 +184,21 @@ Money tBlankTarSession::CalcTalkCost(int32_t tariffKind, std::string_view servic
 Money tBlankTarSession::CalcServicesCost(int32_t tariffKind, std::string_view services, double time,
                                          std::string_view tariffNumber, int32_t firstValue,
                                          int32_t secondValue) {
-  namespace r = session_records::services_cost;
   if (services.empty() && tariffNumber.empty()) return 0;
   // A price that could not be asked is no price: answering 0 here would let the services be
   // charged as free.
   const int64_t key = GetDbKey();
   if (key == kNoDbKey) return kNoPrice;
-  QueryRecord q(r::kSize);
-  q.SetI32(r::kRecordNumber, DbKeyLow(key));
-  q.SetI32(r::kTariffKind, tariffKind);
-  q.SetF64(r::kTime, RoundToMinuteMiddle(time));
-  q.PutText(r::kTariffNumber, tariffNumber, session_records::kTariffNumberChars);
-  q.PutText(r::kServices, services, session_records::kServicesChars);
-  q.SetI32(r::kSecondValue, secondValue);
-  q.SetI32(r::kFirstValue, firstValue);
-  if (q.Run(r::kFunction, key) != 0) return kNoPrice;
-  return q.I64(r::kCost);
+  QueryRecord q(PT_SIZE_Q_SERVICES_COST);
+  q.SetI32(PT_Q_SERVICES_COST_RECORD_NUMBER, DbKeyLow(key));
+  q.SetI32(PT_Q_SERVICES_COST_TARIFF_KIND, tariffKind);
+  q.SetF64(PT_Q_SERVICES_COST_TIME, RoundToMinuteMiddle(time));
+  q.PutText(PT_Q_SERVICES_COST_TARIFF_NUMBER, tariffNumber, PT_Q_TARIFF_NUMBER_CHARS);
+  q.PutText(PT_Q_SERVICES_COST_SERVICES, services, PT_Q_SERVICES_CHARS);
+  q.SetI32(PT_Q_SERVICES_COST_SECOND_VALUE, secondValue);
+  q.SetI32(PT_Q_SERVICES_COST_FIRST_VALUE, firstValue);
+  if (q.Run(PT_QF_SERVICES_COST, key) != 0) return kNoPrice;
+  return q.I64(PT_Q_SERVICES_COST_COST);
 }
 
 int64_t tBlankTarSession::GetDbKey() {

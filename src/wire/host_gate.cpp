@@ -43,53 +43,53 @@ uint8_t* InitQuery(uint8_t* query, size_t size) {
   if (query == nullptr) return nullptr;
   std::memset(query, 0, size);
   if (size < sizeof(uint32_t)) return nullptr;
-  StoreU32(query + kQSize, static_cast<uint32_t>(size));
+  StoreU32(query + PT_Q_SIZE, static_cast<uint32_t>(size));
   return query;
 }
 
 int32_t RunQuery(int32_t function, uint8_t* query, int32_t limit, int32_t keyHigh, int32_t keyLow,
                  int32_t* resultCode) {
-  if (query == nullptr || LoadU32(query + kQSize) < kQueryHeaderSize) {
+  if (query == nullptr || LoadU32(query + PT_Q_SIZE) < PT_QUERY_HEADER_SIZE) {
     SetResultCode(resultCode, RC_NO_OBJECT);
-    return 1;
+    return PT_QSTATUS_NO_RECORD;
   }
-  const uint32_t qsize = LoadU32(query + kQSize);
+  const uint32_t qsize = LoadU32(query + PT_Q_SIZE);
   try {
     // The message record's own Size is an int32: a query that cannot be
     // described by one is never sent.
     if (qsize > static_cast<uint32_t>(INT32_MAX) - PT_QUERY_MESSAGE_EXTRA) {
       SetResultCode(resultCode, RC_EXCEPTION);
-      return 3;
+      return PT_QSTATUS_NOT_ANSWERED;
     }
     std::vector<uint8_t> message(size_t{qsize} + PT_QUERY_MESSAGE_EXTRA, 0);
 
-    StoreI32(query + kQFunction, function);
-    StoreI32(query + kQLimit, limit);
-    StoreI32(query + kQKeyLo, keyLow);
-    StoreI32(query + kQKeyHi, keyHigh);
-    StoreI32(query + kQStatus, 3);
-    StoreI32(query + kQResult, 1);
+    StoreI32(query + PT_Q_FUNCTION, function);
+    StoreI32(query + PT_Q_LIMIT, limit);
+    StoreI32(query + PT_Q_KEY_LO, keyLow);
+    StoreI32(query + PT_Q_KEY_HI, keyHigh);
+    StoreI32(query + PT_Q_STATUS, PT_QSTATUS_NOT_ANSWERED);
+    StoreI32(query + PT_Q_RESULT, RC_EXCEPTION);
 
     StoreI32(message.data() + PT_HDR_SIZE, static_cast<int32_t>(message.size()));
-    StoreU32(message.data() + 9, qsize);
-    std::memcpy(message.data() + 13, query, qsize);
+    StoreU32(message.data() + PT_R_QUERY_QSIZE, qsize);
+    std::memcpy(message.data() + PT_R_QUERY_RECORD, query, qsize);
 
     if (!CallHost(0, PT_REQ_QUERY, message.data(), nullptr)) {
       SetResultCode(resultCode, RC_EXCEPTION);
-      return 3;
+      return PT_QSTATUS_NOT_ANSWERED;
     }
     // The count the host wrote back is its claim, not ours: never more than
     // the query we sent, never negative. QSize describes our own buffer and
     // stays as we set it.
-    int32_t answered = LoadI32(message.data() + 9);
+    int32_t answered = LoadI32(message.data() + PT_R_QUERY_QSIZE);
     size_t count = answered > 0 ? std::min<size_t>(static_cast<size_t>(answered), qsize) : 0;
-    std::memcpy(query, message.data() + 13, count);
-    StoreU32(query + kQSize, qsize);
-    SetResultCode(resultCode, LoadI32(query + kQResult));
-    return LoadI32(query + kQStatus);
+    std::memcpy(query, message.data() + PT_R_QUERY_RECORD, count);
+    StoreU32(query + PT_Q_SIZE, qsize);
+    SetResultCode(resultCode, LoadI32(query + PT_Q_RESULT));
+    return LoadI32(query + PT_Q_STATUS);
   } catch (...) {
     SetResultCode(resultCode, RC_EXCEPTION);
-    return 3;
+    return PT_QSTATUS_NOT_ANSWERED;
   }
 }
 

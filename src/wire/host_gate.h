@@ -33,18 +33,7 @@ tHostLink& HostLink();
 // with RC_EXCEPTION.
 bool CallHost(uint32_t handle, int32_t requestCode, void* record, int32_t* resultCode);
 
-// Query records: the 48-byte header followed by the function's own fields.
-constexpr size_t kQueryHeaderSize = 48;
-enum QueryField : size_t {
-  kQSize = 0,
-  kQFunction = 4,
-  kQLimit = 12,
-  kQKeyLo = 16,
-  kQKeyHi = 20,
-  kQResult = 24,
-  kQStatus = 28,
-};
-constexpr int32_t kQueryLimit = 0x7FFFFFFF;
+// Query records (PT_Q_*): the 48-byte header followed by the function's own fields.
 
 // Zero-fills the record and sets QSize; returns it (nullptr for nullptr).
 uint8_t* InitQuery(uint8_t* query, size_t size);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "pt_module.h"
 #include "support/clock.h"
 #include "wire/record.h"
-#include "wire/request_layout.h"
 #include "wire/request_record.h"
 
 namespace pt {
@@ -24,7 +24,7 @@ constexpr std::string_view kAccessPrefixDefault = "8";
 bool AskInt(uint32_t handle, int32_t code, int32_t& value) {
   RequestRecord r(PT_SIZE_REQ_INT);
   if (!r.Send(handle, code)) return false;
-  value = r.I32(layout::kValue);
+  value = r.I32(PT_R_VALUE);
   return true;
 }
 
@@ -34,27 +34,27 @@ int32_t AskIntOr(uint32_t handle, int32_t code, int32_t fallback) {
 }
 
 double AskTimeOr(uint32_t handle, int32_t code, double fallback) {
-  RequestRecord r(layout::kDateSize);
-  return r.Send(handle, code) ? r.F64(layout::kValue) : fallback;
+  RequestRecord r(PT_SIZE_REQ_DATE);
+  return r.Send(handle, code) ? r.F64(PT_R_VALUE) : fallback;
 }
 
 bool Print(uint32_t blankHostHandle, int32_t code, uint32_t blankKey, int32_t value) {
-  RequestRecord r(layout::kPrintSize);
-  r.SetI32(layout::kPrintBlank, static_cast<int32_t>(blankKey));
-  r.SetI32(layout::kPrintValue, value);
+  RequestRecord r(PT_SIZE_REQ_PRINT_BLANK);
+  r.SetI32(PT_R_PRINT_BLANK_HANDLE, static_cast<int32_t>(blankKey));
+  r.SetI32(PT_R_PRINT_BLANK_TEMPLATE, value);
   return r.Send(blankHostHandle, code);
 }
 
 }  // namespace
 
 HostKeyAnswer RequestHostKey(uint16_t keyCode, int32_t shiftState) {
-  RequestRecord r(layout::kKeySize);
-  r.SetU8(layout::kKeyCode, static_cast<uint8_t>(keyCode));
-  r.SetU8(layout::kKeyCode + 1, static_cast<uint8_t>(keyCode >> 8));
-  r.SetI32(layout::kKeyShift, shiftState);
+  RequestRecord r(PT_SIZE_REQ_KEY);
+  r.SetU8(PT_R_KEY_CODE, static_cast<uint8_t>(keyCode));
+  r.SetU8(PT_R_KEY_CODE + 1, static_cast<uint8_t>(keyCode >> 8));
+  r.SetI32(PT_R_KEY_SHIFT, shiftState);
   if (!r.Send(0, PT_REQ_KEY)) return {false, keyCode};
-  auto answered = static_cast<uint16_t>(r.U8(layout::kKeyCode) | r.U8(layout::kKeyCode + 1) << 8);
-  return {r.U8(layout::kKeyHandled) != 0, answered};
+  auto answered = static_cast<uint16_t>(r.U8(PT_R_KEY_CODE) | r.U8(PT_R_KEY_CODE + 1) << 8);
+  return {r.U8(PT_R_KEY_HANDLED) != 0, answered};
 }
 
 bool RequestIsHostBusy() {
@@ -73,10 +73,10 @@ int32_t HostParamDefault(int32_t number) {
 }
 
 int32_t GetHostParamInt(int32_t number, int32_t fallback) {
-  RequestRecord r(layout::kParamSize);
-  r.SetI32(layout::kParamNumber, number);
-  r.SetI32(layout::kParamRoom, layout::kParamIntRoom);
-  return r.Send(0, PT_REQ_GET_PARAM) ? r.I32(layout::kParamValue) : fallback;
+  RequestRecord r(PT_SIZE_REQ_GET_PARAM);
+  r.SetI32(PT_R_GET_PARAM_NUMBER, number);
+  r.SetI32(PT_R_GET_PARAM_ROOM, PT_R_GET_PARAM_INT_ROOM);
+  return r.Send(0, PT_REQ_GET_PARAM) ? r.I32(PT_R_GET_PARAM_VALUE) : fallback;
 }
 
 int32_t GetHostParamInt(int32_t number) {
@@ -86,11 +86,11 @@ int32_t GetHostParamInt(int32_t number) {
 std::string GetHostParamText(int32_t number, std::string_view fallback) {
   // Zero-filled, so the last four bytes are zero whatever the host writes
   // into the text area; the answer is read no further than that area.
-  RequestRecord r(layout::kParamTextSize);
-  r.SetI32(layout::kParamNumber, number);
-  r.SetI32(layout::kParamRoom, layout::kParamTextRoom);
+  RequestRecord r(PT_SIZE_REQ_GET_PARAM_TEXT);
+  r.SetI32(PT_R_GET_PARAM_NUMBER, number);
+  r.SetI32(PT_R_GET_PARAM_ROOM, PT_R_GET_PARAM_TEXT_ROOM);
   if (!r.Send(0, PT_REQ_GET_PARAM)) return std::string(fallback);
-  return r.Text(layout::kParamValue, layout::kParamTextRoom);
+  return r.Text(PT_R_GET_PARAM_VALUE, PT_R_GET_PARAM_TEXT_ROOM);
 }
 
 std::string GetAccessPrefix() {
@@ -113,11 +113,11 @@ bool RequestPrintBlankWith(uint32_t blankHostHandle, uint32_t blankKey, int32_t 
 }
 
 std::string RequestTariffErrorText(int32_t dbIndex, int32_t errorCode) {
-  RequestRecord r(layout::kTariffErrorSize);
-  r.SetI32(layout::kTariffErrorDbIndex, dbIndex);
-  r.SetI32(layout::kTariffErrorCode, errorCode);
+  RequestRecord r(PT_SIZE_REQ_TARIFF_ERROR_TEXT);
+  r.SetI32(PT_R_TARIFF_ERROR_DB_INDEX, dbIndex);
+  r.SetI32(PT_R_TARIFF_ERROR_CODE, errorCode);
   if (!r.Send(0, PT_REQ_GET_TARIFF_ERROR_TEXT)) return {};
-  return r.Text(layout::kTariffErrorText, layout::kTariffErrorTextArea);
+  return r.Text(PT_R_TARIFF_ERROR_TEXT, PT_R_TARIFF_ERROR_TAIL - PT_R_TARIFF_ERROR_TEXT);
 }
 
 int32_t RequestBlankOrderNumber(uint32_t blankHandle) {
@@ -133,30 +133,30 @@ bool RequestBlankStore(uint32_t blankHandle) {
 }
 
 std::optional<std::string> RequestBlankState(uint32_t blankHandle) {
-  RequestRecord r(layout::kStateSize);
-  r.SetI32(layout::kStateLength, layout::kStateRequest);
+  RequestRecord r(PT_SIZE_REQ_BLANK_STATE);
+  r.SetI32(PT_R_BLANK_STATE_LENGTH, PT_R_BLANK_STATE_ASK);
   if (!r.Send(blankHandle, PT_REQ_BLANK_GET_STATE)) return std::nullopt;
   // The length is the host's claim: never beyond the data area.
-  int32_t length = r.I32(layout::kStateLength);
+  int32_t length = r.I32(PT_R_BLANK_STATE_LENGTH);
   if (length < 0) return std::nullopt;
-  length = std::min(length, layout::kStateRoom);
-  const auto* data = reinterpret_cast<const char*>(r.Bytes() + layout::kStateData);
+  length = std::min(length, int32_t{PT_R_BLANK_STATE_ROOM});
+  const auto* data = reinterpret_cast<const char*>(r.Bytes() + PT_R_BLANK_STATE_DATA);
   return std::string(data, static_cast<size_t>(length));
 }
 
 bool RequestBlankShowMessage(uint32_t blankHandle, std::string_view text) {
-  RequestRecord r(layout::kMessageSize);
-  size_t copied = r.PutText(layout::kMessageText, text, layout::kMessageMaxChars);
-  r.SetI32(layout::kMessageCount, static_cast<int32_t>(copied + 1));
+  RequestRecord r(PT_SIZE_REQ_SHOW_MESSAGE);
+  size_t copied = r.PutText(PT_R_SHOW_MESSAGE_TEXT, text, PT_R_SHOW_MESSAGE_CHARS);
+  r.SetI32(PT_R_SHOW_MESSAGE_COUNT, static_cast<int32_t>(copied + 1));
   return r.Send(blankHandle, PT_REQ_BLANK_SHOW_MESSAGE);
 }
 
 uint32_t RequestBlankCallHandle(uint32_t blankHandle, char party) {
-  RequestRecord r(layout::kBlankCallSize);
-  r.SetU8(layout::kBlankCallParty, static_cast<uint8_t>(party));
-  r.SetI32(layout::kBlankCallHandle, 0);
+  RequestRecord r(PT_SIZE_REQ_BLANK_GET_CALL);
+  r.SetU8(PT_R_BLANK_GET_CALL_PARTY, static_cast<uint8_t>(party));
+  r.SetI32(PT_R_BLANK_GET_CALL_HANDLE, 0);
   if (!r.Send(blankHandle, PT_REQ_BLANK_GET_CALL)) return 0;
-  return static_cast<uint32_t>(r.I32(layout::kBlankCallHandle));
+  return static_cast<uint32_t>(r.I32(PT_R_BLANK_GET_CALL_HANDLE));
 }
 
 uint32_t RequestBlankConnectionHandle(uint32_t blankHandle) {
@@ -189,10 +189,10 @@ int32_t RequestBlankTarParam(uint32_t blankHandle) {
 }
 
 std::string RequestBlankTarCode(uint32_t blankHandle) {
-  RequestRecord r(layout::kTarCodeSize);
-  r.SetI32(layout::kTarCodeRoomAt, layout::kTarCodeRoom);
+  RequestRecord r(PT_SIZE_REQ_TAR_CODE);
+  r.SetI32(PT_R_TAR_CODE_ROOM, PT_R_TAR_CODE_CHARS);
   if (!r.Send(blankHandle, PT_REQ_BLANK_GET_TAR_CODE)) return {};
-  return r.Text(layout::kTarCodeText, layout::kTarCodeReadChars);
+  return r.Text(PT_R_TAR_CODE_TEXT, PT_R_TAR_CODE_READ_CHARS);
 }
 
 double RequestBlankTime(uint32_t blankHandle) {
@@ -200,10 +200,10 @@ double RequestBlankTime(uint32_t blankHandle) {
 }
 
 int64_t RequestBlankDbKey(uint32_t blankHandle) {
-  RequestRecord r(layout::kDbKeySize);
-  r.SetI32(layout::kDbKeyRoomAt, layout::kDbKeyRoom);
-  r.SetI64(layout::kDbKeyValue, kNoDbKey);
-  return r.Send(blankHandle, PT_REQ_BLANK_GET_DB_KEY) ? r.I64(layout::kDbKeyValue) : kNoDbKey;
+  RequestRecord r(PT_SIZE_REQ_DB_KEY);
+  r.SetI32(PT_R_DB_KEY_ROOM, PT_R_DB_KEY_WIDTH);
+  r.SetI64(PT_R_DB_KEY_VALUE, kNoDbKey);
+  return r.Send(blankHandle, PT_REQ_BLANK_GET_DB_KEY) ? r.I64(PT_R_DB_KEY_VALUE) : kNoDbKey;
 }
 
 }  // namespace pt

@@ -8,13 +8,13 @@
 
 namespace pt {
 
-QueryRecord::QueryRecord(size_t size) : OwnedRecord(std::max(size, kQueryHeaderSize)) {
+QueryRecord::QueryRecord(size_t size) : OwnedRecord(std::max<size_t>(size, PT_QUERY_HEADER_SIZE)) {
   InitQuery(bytes_.data(), bytes_.size());
 }
 
 int32_t QueryRecord::Run(int32_t function, int32_t keyHigh, int32_t keyLow, int32_t* resultCode) {
   int32_t rc = RC_OK;
-  const int32_t status = RunQuery(function, bytes_.data(), kQueryLimit, keyHigh, keyLow, &rc);
+  const int32_t status = RunQuery(function, bytes_.data(), PT_QUERY_LIMIT, keyHigh, keyLow, &rc);
   SetResultCode(resultCode, rc);
   return status;
 }

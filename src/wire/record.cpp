@@ -34,12 +34,12 @@ bool CheckRecordSize(const void* record, uint32_t minimum, int32_t* resultCode) 
 void PutValue(void* valueRecord, uint8_t type, const void* data, int32_t length) {
   if (valueRecord == nullptr) return;
   auto* v = static_cast<uint8_t*>(valueRecord);
-  v[0] = type;
+  v[PT_VALUE_TYPE] = type;
   if (data == nullptr) length = 0;
-  int32_t capacity = LoadU16(v + 1);
+  int32_t capacity = LoadU16(v + PT_VALUE_LENGTH);
   length = std::min(length, capacity);
-  if (length > 0) std::memcpy(v + kValueHeaderSize, data, static_cast<size_t>(length));
-  StoreU16(v + 1, static_cast<uint16_t>(std::max(length, 0)));
+  if (length > 0) std::memcpy(v + PT_VALUE_DATA, data, static_cast<size_t>(length));
+  StoreU16(v + PT_VALUE_LENGTH, static_cast<uint16_t>(std::max(length, 0)));
 }
 
 DbKeyParts SplitDbKey(int32_t low, int32_t high) {

@@ -28,7 +28,7 @@ enum ResultCode : int32_t {
   RC_FIELD_FAILED = PT_RC_FIELD_FAILED,
 };
 
-constexpr size_t kHeaderSize = 9;
+constexpr size_t kHeaderSize = PT_HDR_LENGTH;
 
 // Little-endian access to raw bytes. Callers check bounds first.
 inline int32_t LoadI32(const void* p) {
@@ -115,9 +115,13 @@ void SetResultCode(int32_t* target, int32_t code);
 // No record: RC_FAILED; too small: RC_BAD_RECORD; else RC_OK.
 bool CheckRecordSize(const void* record, uint32_t minimum, int32_t* resultCode);
 
-// Value records (template values): type byte, uint16 capacity/length, data.
-enum ValueType : uint8_t { kValueText = 1, kValueInt = 2, kValueDateTime = 5 };
-constexpr size_t kValueHeaderSize = 3;
+// Value records (template values, PT_VALUE_*): type byte, uint16 capacity/length, data.
+enum ValueType : uint8_t {
+  kValueText = PT_VALUE_TEXT,
+  kValueInt = PT_VALUE_INT,
+  kValueDateTime = PT_VALUE_DATE_TIME
+};
+constexpr size_t kValueHeaderSize = PT_VALUE_HEADER_SIZE;
 // Stores the type, cuts `length` to the capacity in the record's own length
 // field, copies the data and stores the length written.
 void PutValue(void* valueRecord, uint8_t type, const void* data, int32_t length);

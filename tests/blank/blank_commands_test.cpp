@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "blank/blank_records.h"
 #include "blank/blank_test_support.h"
 #include "fixtures/fake_host.h"
 #include "forms/custom_form.h"
@@ -252,7 +251,7 @@ TEST_F(BlankCommands, EachCommandCallsItsOperation) {
        13,
        at9(2),
        {"ShowInForm 2"},
-       [this](const std::vector<uint8_t>& r) {
+       [](const std::vector<uint8_t>& r) {
          EXPECT_EQ(LoadU32(r.data() + 9), ModuleDescriptor().Form->WindowHandle());
        }},
       {PT_MSG_BLANK_RELEASE_FORM, 0, none, {"ReleaseForm"}, noCheck},

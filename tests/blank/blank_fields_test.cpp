@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "blank/blank_records.h"
 #include "blank/blank_test_support.h"
 #include "fixtures/fake_host.h"
 #include "forms/custom_form.h"
@@ -27,11 +26,11 @@ constexpr uint8_t kFill = 0xEE;
 std::vector<uint8_t> FieldRecord(int32_t type, int32_t capacity, int32_t offset, size_t length,
                                  std::optional<uint32_t> declared = std::nullopt) {
   std::vector<uint8_t> r(length, kFill);
-  std::memset(r.data(), 0, std::min<size_t>(length, 21));
+  std::memset(r.data(), 0, std::min<size_t>(length, PT_SIZE_BLANK_FIELD));
   StoreU32(r.data(), declared.value_or(static_cast<uint32_t>(length)));
-  StoreI32(r.data() + blankrec::kFieldType, type);
-  StoreI32(r.data() + blankrec::kFieldCapacity, capacity);
-  StoreI32(r.data() + blankrec::kFieldOffset, offset);
+  StoreI32(r.data() + PT_M_BLANK_FIELD_TYPE, type);
+  StoreI32(r.data() + PT_M_BLANK_FIELD_LENGTH, capacity);
+  StoreI32(r.data() + PT_M_BLANK_FIELD_DATA_OFFSET, offset);
   return r;
 }
 

@@ -19,6 +19,16 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kUnknownBlank = 0x80FFFFF0u;
 constexpr int32_t kCall = 77;
+// The field records below carry their data area right behind their own fields.
+constexpr int32_t kFieldData = PT_SIZE_BLANK_FIELD;
+
+// A PT_MSG_BLANK_GET_FIELD record asking for an int32 field.
+RecordBuilder IntField(int32_t type) {
+  RecordBuilder r(kFieldData + 4);
+  r.I32(PT_M_BLANK_FIELD_TYPE, type).I32(PT_M_BLANK_FIELD_LENGTH, 4);
+  r.I32(PT_M_BLANK_FIELD_DATA_OFFSET, kFieldData);
+  return r;
+}
 
 // Each test runs with the host executable in a folder of its own, where the module logs.
 class BlankCommandsBoundary : public ::testing::Test {
@@ -61,55 +71,59 @@ struct Row {
 // The command table: every command, its minimum Size and its answer to a record of exactly that
 // size from a host that answers no request.
 const Row kTable[] = {
-    {0x30001, "SAVE", 14, 1, PT_RC_OK, std::nullopt},
-    {0x30002, "GET_FIELD (type 0)", 21, 0, PT_RC_UNKNOWN_FIELD, false},
-    {0x30003, "SET_FIELD (no data)", 21, 0, PT_RC_FAILED, false},
-    {0x3000F, "CAN_CLOSE", 13, 0, PT_RC_OK, true},
-    {0x30010, "CAN_CHANGE_CALL", 13, 'A', PT_RC_OK, true},
-    {0x30011, "HAS_CALL", 13, 'A', PT_RC_OK, true},
-    {0x30012, "TRANSLATE_NUMBER", 204, 0, PT_RC_OK, true},
-    {0x30014, "UPDATE_FORM_STATE", 0, 0, PT_RC_OK, true},
-    {0x30015, "REFRESH_FORM", 0, 0, PT_RC_OK, true},
-    {0x30016, "TIMER", 0, 0, PT_RC_OK, true},
-    {0x30017, "EVENT17", 13, 5, PT_RC_OK, true},
-    {0x30018, "ATTACH_CALL", 13, kCall, PT_RC_OK, true},
-    {0x30019, "DETACH_CALL", 13, kCall, PT_RC_OK, true},
-    {0x3001A, "CALL_EVENT", 17, kCall, PT_RC_OK, true},
-    {0x3001B, "CALL_INFO", 13, kCall, PT_RC_OK, true},
-    {0x3001C, "CALL_STATE", 13, kCall, PT_RC_OK, true},
-    {0x3001D, "CALL_KIND", 13, kCall, PT_RC_OK, true},
-    {0x3001E, "CAN_CONNECT_CALL", 13, kCall, PT_RC_OK, true},
-    {0x3001F, "GET_DIAL_LIST", 4425, 'A', PT_RC_OK, true},
-    {0x30020, "CAN_PROCEED", 13, 0, PT_RC_OK, true},
-    {0x30021, "DIAL_START", 0, 0, PT_RC_OK, true},
-    {0x30022, "CHECK_TALK_LIMIT (no connection)", 13, 0, PT_RC_FAILED, false},
-    {0x30023, "DIAL_END", 0, 0, PT_RC_OK, true},
-    {0x30024, "CAN_START_TALK", 13, 0, PT_RC_OK, true},
-    {0x30025, "TALK_START", 0, 0, PT_RC_OK, true},
-    {0x30026, "TALK_CONTINUE", 13, 1, PT_RC_OK, true},
-    {0x30027, "TALK_END", 14, 60, PT_RC_OK, true},
-    {0x30028, "SHOW", 13, 0, PT_RC_OK, true},
-    {0x30029, "RELEASE_FORM", 0, 0, PT_RC_OK, true},
-    {0x3002A, "GET_CAPTION", 114, 0, PT_RC_OK, true},
-    {0x3002B, "GET_PARTY_INFO", 119, 1, PT_RC_OK, true},
-    {0x3002C, "EVENT2C", 0, 0, PT_RC_OK, true},
-    {0x3002D, "CALL_EVENT2D", 13, kCall, PT_RC_OK, true},
-    {0x3002E, "GET_EXTRA_VALUE", 13, 0, PT_RC_OK, true},
-    {0x30033, "CAN_ARCHIVATE", 13, 0, PT_RC_OK, true},
-    {0x30034, "CAN_ANNULATE", 13, 0, PT_RC_OK, true},
-    {0x30035, "CAN_POSTPONE", 13, 0, PT_RC_OK, true},
-    {0x3003D, "ARCHIVATE", 13, 0, PT_RC_OK, true},
-    {0x3003E, "ANNULATE", 13, 0, PT_RC_OK, true},
-    {0x3003F, "POSTPONE", 13, 0, PT_RC_OK, true},
-    {0x30040, "VALUES (none)", 22, 0, PT_RC_OK, true},
-    {0x30041, "GET_STATE_CODE", 13, 0, PT_RC_OK, true},
-    {0x30042, "CAN_ACCEPT_CALL", 13, kCall, PT_RC_OK, true},
+    {PT_MSG_BLANK_SAVE, "SAVE", PT_SIZE_BLANK_SAVE, 1, PT_RC_OK, std::nullopt},
+    {PT_MSG_BLANK_GET_FIELD, "GET_FIELD (type 0)", PT_SIZE_BLANK_FIELD, 0, PT_RC_UNKNOWN_FIELD,
+     false},
+    {PT_MSG_BLANK_SET_FIELD, "SET_FIELD (no data)", PT_SIZE_BLANK_FIELD, 0, PT_RC_FAILED, false},
+    {PT_MSG_BLANK_CAN_CLOSE, "CAN_CLOSE", PT_SIZE_BLANK_VALUE, 0, PT_RC_OK, true},
+    {PT_MSG_BLANK_CAN_CHANGE_CALL, "CAN_CHANGE_CALL", PT_SIZE_BLANK_VALUE, 'A', PT_RC_OK, true},
+    {PT_MSG_BLANK_HAS_CALL, "HAS_CALL", PT_SIZE_BLANK_VALUE, 'A', PT_RC_OK, true},
+    {PT_MSG_BLANK_TRANSLATE_NUMBER, "TRANSLATE_NUMBER", PT_SIZE_BLANK_TRANSLATE_NUMBER, 0, PT_RC_OK,
+     true},
+    {PT_MSG_BLANK_UPDATE_FORM_STATE, "UPDATE_FORM_STATE", 0, 0, PT_RC_OK, true},
+    {PT_MSG_BLANK_REFRESH_FORM, "REFRESH_FORM", 0, 0, PT_RC_OK, true},
+    {PT_MSG_BLANK_TIMER, "TIMER", 0, 0, PT_RC_OK, true},
+    {PT_MSG_BLANK_EVENT17, "EVENT17", PT_SIZE_BLANK_VALUE, 5, PT_RC_OK, true},
+    {PT_MSG_BLANK_ATTACH_CALL, "ATTACH_CALL", PT_SIZE_BLANK_VALUE, kCall, PT_RC_OK, true},
+    {PT_MSG_BLANK_DETACH_CALL, "DETACH_CALL", PT_SIZE_BLANK_VALUE, kCall, PT_RC_OK, true},
+    {PT_MSG_BLANK_CALL_EVENT, "CALL_EVENT", PT_SIZE_BLANK_CALL_EVENT, kCall, PT_RC_OK, true},
+    {PT_MSG_BLANK_CALL_INFO, "CALL_INFO", PT_SIZE_BLANK_VALUE, kCall, PT_RC_OK, true},
+    {PT_MSG_BLANK_CALL_STATE, "CALL_STATE", PT_SIZE_BLANK_VALUE, kCall, PT_RC_OK, true},
+    {PT_MSG_BLANK_CALL_KIND, "CALL_KIND", PT_SIZE_BLANK_VALUE, kCall, PT_RC_OK, true},
+    {PT_MSG_BLANK_CAN_CONNECT_CALL, "CAN_CONNECT_CALL", PT_SIZE_BLANK_VALUE, kCall, PT_RC_OK, true},
+    {PT_MSG_BLANK_GET_DIAL_LIST, "GET_DIAL_LIST", PT_SIZE_BLANK_GET_DIAL_LIST, 'A', PT_RC_OK, true},
+    {PT_MSG_BLANK_CAN_PROCEED, "CAN_PROCEED", PT_SIZE_BLANK_VALUE, 0, PT_RC_OK, true},
+    {PT_MSG_BLANK_DIAL_START, "DIAL_START", 0, 0, PT_RC_OK, true},
+    {PT_MSG_BLANK_CHECK_TALK_LIMIT, "CHECK_TALK_LIMIT (no connection)", PT_SIZE_BLANK_VALUE, 0,
+     PT_RC_FAILED, false},
+    {PT_MSG_BLANK_DIAL_END, "DIAL_END", 0, 0, PT_RC_OK, true},
+    {PT_MSG_BLANK_CAN_START_TALK, "CAN_START_TALK", PT_SIZE_BLANK_VALUE, 0, PT_RC_OK, true},
+    {PT_MSG_BLANK_TALK_START, "TALK_START", 0, 0, PT_RC_OK, true},
+    {PT_MSG_BLANK_TALK_CONTINUE, "TALK_CONTINUE", PT_SIZE_BLANK_VALUE, 1, PT_RC_OK, true},
+    {PT_MSG_BLANK_TALK_END, "TALK_END", PT_SIZE_BLANK_TALK_END, 60, PT_RC_OK, true},
+    {PT_MSG_BLANK_SHOW, "SHOW", PT_SIZE_BLANK_VALUE, 0, PT_RC_OK, true},
+    {PT_MSG_BLANK_RELEASE_FORM, "RELEASE_FORM", 0, 0, PT_RC_OK, true},
+    {PT_MSG_BLANK_GET_CAPTION, "GET_CAPTION", PT_SIZE_BLANK_GET_CAPTION, 0, PT_RC_OK, true},
+    {PT_MSG_BLANK_GET_PARTY_INFO, "GET_PARTY_INFO", PT_SIZE_BLANK_GET_PARTY_INFO, 1, PT_RC_OK,
+     true},
+    {PT_MSG_BLANK_EVENT2C, "EVENT2C", 0, 0, PT_RC_OK, true},
+    {PT_MSG_BLANK_CALL_EVENT2D, "CALL_EVENT2D", PT_SIZE_BLANK_VALUE, kCall, PT_RC_OK, true},
+    {PT_MSG_BLANK_GET_EXTRA_VALUE, "GET_EXTRA_VALUE", PT_SIZE_BLANK_VALUE, 0, PT_RC_OK, true},
+    {PT_MSG_BLANK_CAN_ARCHIVATE, "CAN_ARCHIVATE", PT_SIZE_BLANK_VALUE, 0, PT_RC_OK, true},
+    {PT_MSG_BLANK_CAN_ANNULATE, "CAN_ANNULATE", PT_SIZE_BLANK_VALUE, 0, PT_RC_OK, true},
+    {PT_MSG_BLANK_CAN_POSTPONE, "CAN_POSTPONE", PT_SIZE_BLANK_VALUE, 0, PT_RC_OK, true},
+    {PT_MSG_BLANK_ARCHIVATE, "ARCHIVATE", PT_SIZE_BLANK_VALUE, 0, PT_RC_OK, true},
+    {PT_MSG_BLANK_ANNULATE, "ANNULATE", PT_SIZE_BLANK_VALUE, 0, PT_RC_OK, true},
+    {PT_MSG_BLANK_POSTPONE, "POSTPONE", PT_SIZE_BLANK_VALUE, 0, PT_RC_OK, true},
+    {PT_MSG_BLANK_VALUES, "VALUES (none)", PT_SIZE_BLANK_VALUES, 0, PT_RC_OK, true},
+    {PT_MSG_BLANK_GET_STATE_CODE, "GET_STATE_CODE", PT_SIZE_BLANK_VALUE, 0, PT_RC_OK, true},
+    {PT_MSG_BLANK_CAN_ACCEPT_CALL, "CAN_ACCEPT_CALL", PT_SIZE_BLANK_VALUE, kCall, PT_RC_OK, true},
 };
 
 TEST_F(BlankCommandsBoundary, TheCommandTable) {
   for (const Row& row : kTable) {
     SCOPED_TRACE(row.name);
-    const size_t size = row.minSize > 0 ? row.minSize : 13;
+    const size_t size = row.minSize > 0 ? row.minSize : size_t{PT_SIZE_BLANK_VALUE};
     bool success = true;
     // An unknown blank handle: nothing runs.
     RecordBuilder unknown(size);
@@ -120,19 +134,20 @@ TEST_F(BlankCommandsBoundary, TheCommandTable) {
       EXPECT_EQ(Send(blank_, row.code, nullptr, success), PT_RC_FAILED);
       EXPECT_FALSE(success);
       RecordBuilder shortRecord(row.minSize, static_cast<int32_t>(row.minSize - 1));
-      shortRecord.I32(9, row.at9);
+      shortRecord.I32(PT_M_BLANK_VALUE, row.at9);
       const std::vector<uint8_t> before = shortRecord.bytes();
       EXPECT_EQ(Send(row.code, shortRecord, success), PT_RC_BAD_RECORD);
       EXPECT_FALSE(success);
-      EXPECT_EQ(std::vector<uint8_t>(shortRecord.bytes().begin() + 9, shortRecord.bytes().end()),
-                std::vector<uint8_t>(before.begin() + 9, before.end()));
+      EXPECT_EQ(std::vector<uint8_t>(shortRecord.bytes().begin() + PT_HDR_LENGTH,
+                                     shortRecord.bytes().end()),
+                std::vector<uint8_t>(before.begin() + PT_HDR_LENGTH, before.end()));
     } else {
       // Commands without a record run without one.
       EXPECT_EQ(Send(blank_, row.code, nullptr, success), PT_RC_OK);
       EXPECT_TRUE(success);
     }
     RecordBuilder record(size);
-    record.I32(9, row.at9);
+    record.I32(PT_M_BLANK_VALUE, row.at9);
     EXPECT_EQ(Send(row.code, record, success), row.rc);
     if (row.success) {
       EXPECT_EQ(success, *row.success);
@@ -154,21 +169,19 @@ TEST_F(BlankCommandsBoundary, CodesWithoutACommandAreNotHandled) {
 }
 
 TEST_F(BlankCommandsBoundary, ReleaseFormWithoutABlankHidesTheForm) {
-  RecordBuilder show(13);
+  RecordBuilder show(PT_SIZE_BLANK_VALUE);
   bool success = false;
-  ASSERT_EQ(Send(0x30028, show, success), PT_RC_OK);
-  EXPECT_NE(show.GetI32(9), 0) << "the form's window handle";
-  RecordBuilder shown(25);
-  shown.I32(9, 6).I32(13, 4).I32(17, 21);
-  ASSERT_EQ(Send(0x30002, shown, success), PT_RC_OK);
-  EXPECT_EQ(shown.GetI32(21), 1);
+  ASSERT_EQ(Send(PT_MSG_BLANK_SHOW, show, success), PT_RC_OK);
+  EXPECT_NE(show.GetI32(PT_M_BLANK_VALUE), 0) << "the form's window handle";
+  RecordBuilder shown = IntField(PT_FIELD_IS_SHOWN);
+  ASSERT_EQ(Send(PT_MSG_BLANK_GET_FIELD, shown, success), PT_RC_OK);
+  EXPECT_EQ(shown.GetI32(kFieldData), 1);
 
-  EXPECT_EQ(Send(0, 0x30029, nullptr, success), PT_RC_NO_OBJECT);
+  EXPECT_EQ(Send(0, PT_MSG_BLANK_RELEASE_FORM, nullptr, success), PT_RC_NO_OBJECT);
   EXPECT_FALSE(success);
-  RecordBuilder after(25);
-  after.I32(9, 6).I32(13, 4).I32(17, 21);
-  ASSERT_EQ(Send(0x30002, after, success), PT_RC_OK);
-  EXPECT_EQ(after.GetI32(21), 0);
+  RecordBuilder after = IntField(PT_FIELD_IS_SHOWN);
+  ASSERT_EQ(Send(PT_MSG_BLANK_GET_FIELD, after, success), PT_RC_OK);
+  EXPECT_EQ(after.GetI32(kFieldData), 0);
 }
 
 TEST_F(BlankCommandsBoundary, FieldRecordsAreCheckedAgainstTheirSize) {
@@ -182,37 +195,41 @@ TEST_F(BlankCommandsBoundary, FieldRecordsAreCheckedAgainstTheirSize) {
     int32_t length;  // +13 afterwards: the length needed, or the capacity left as it was
   };
   const Case cases[] = {
-      {"parties need room for their zero", 7, 2, 21, 24, PT_RC_BAD_RECORD, 2},
-      {"parties with room", 7, 3, 21, 24, PT_RC_OK, 2},
-      {"a date-time needs 8 bytes", 2, 7, 21, 29, PT_RC_BAD_RECORD, 8},
-      {"a date-time with room", 2, 8, 21, 29, PT_RC_OK, 8},
-      {"a negative data offset", 2, 8, -8, 29, PT_RC_BAD_RECORD, 8},
-      {"a data area past the end", 2, 8, 22, 29, PT_RC_BAD_RECORD, 8},
-      {"a data offset far outside", 2, 8, 0x40000000, 29, PT_RC_BAD_RECORD, 8},
+      {"parties need room for their zero", PT_FIELD_PARTIES, 2, kFieldData, kFieldData + 3,
+       PT_RC_BAD_RECORD, 2},
+      {"parties with room", PT_FIELD_PARTIES, 3, kFieldData, kFieldData + 3, PT_RC_OK, 2},
+      {"a date-time needs 8 bytes", PT_FIELD_PROC_TIME, 7, kFieldData, kFieldData + 8,
+       PT_RC_BAD_RECORD, 8},
+      {"a date-time with room", PT_FIELD_PROC_TIME, 8, kFieldData, kFieldData + 8, PT_RC_OK, 8},
+      {"a negative data offset", PT_FIELD_PROC_TIME, 8, -8, kFieldData + 8, PT_RC_BAD_RECORD, 8},
+      {"a data area past the end", PT_FIELD_PROC_TIME, 8, kFieldData + 1, kFieldData + 8,
+       PT_RC_BAD_RECORD, 8},
+      {"a data offset far outside", PT_FIELD_PROC_TIME, 8, 0x40000000, kFieldData + 8,
+       PT_RC_BAD_RECORD, 8},
   };
   for (const Case& c : cases) {
     RecordBuilder r(c.size);
-    r.I32(9, c.type).I32(13, c.capacity).I32(17, c.offset);
+    r.I32(PT_M_BLANK_FIELD_TYPE, c.type).I32(PT_M_BLANK_FIELD_LENGTH, c.capacity);
+    r.I32(PT_M_BLANK_FIELD_DATA_OFFSET, c.offset);
     bool success = false;
-    EXPECT_EQ(Send(0x30002, r, success), c.rc) << c.name;
+    EXPECT_EQ(Send(PT_MSG_BLANK_GET_FIELD, r, success), c.rc) << c.name;
     EXPECT_EQ(success, c.rc == PT_RC_OK) << c.name;
-    EXPECT_EQ(r.GetI32(13), c.length) << c.name;
-    if (c.type == 7 && c.rc == PT_RC_OK) {
-      EXPECT_EQ(r.GetText(21, 3), "AB");
+    EXPECT_EQ(r.GetI32(PT_M_BLANK_FIELD_LENGTH), c.length) << c.name;
+    if (c.type == PT_FIELD_PARTIES && c.rc == PT_RC_OK) {
+      EXPECT_EQ(r.GetText(kFieldData, 3), "AB");
     }
   }
-  RecordBuilder set(25);
-  set.I32(9, 8).I32(17, -4);
+  RecordBuilder set(kFieldData + 4);
+  set.I32(PT_M_BLANK_FIELD_TYPE, PT_FIELD_USER_VALUE1).I32(PT_M_BLANK_FIELD_DATA_OFFSET, -4);
   bool success = true;
-  EXPECT_EQ(Send(0x30003, set, success), PT_RC_BAD_RECORD);
-  set.I32(17, 22);
-  EXPECT_EQ(Send(0x30003, set, success), PT_RC_BAD_RECORD);
-  set.I32(17, 21).I32(21, 1234);
-  EXPECT_EQ(Send(0x30003, set, success), PT_RC_OK);
-  RecordBuilder get(25);
-  get.I32(9, 8).I32(13, 4).I32(17, 21);
-  EXPECT_EQ(Send(0x30002, get, success), PT_RC_OK);
-  EXPECT_EQ(get.GetI32(21), 1234);
+  EXPECT_EQ(Send(PT_MSG_BLANK_SET_FIELD, set, success), PT_RC_BAD_RECORD);
+  set.I32(PT_M_BLANK_FIELD_DATA_OFFSET, kFieldData + 1);
+  EXPECT_EQ(Send(PT_MSG_BLANK_SET_FIELD, set, success), PT_RC_BAD_RECORD);
+  set.I32(PT_M_BLANK_FIELD_DATA_OFFSET, kFieldData).I32(kFieldData, 1234);
+  EXPECT_EQ(Send(PT_MSG_BLANK_SET_FIELD, set, success), PT_RC_OK);
+  RecordBuilder get = IntField(PT_FIELD_USER_VALUE1);
+  EXPECT_EQ(Send(PT_MSG_BLANK_GET_FIELD, get, success), PT_RC_OK);
+  EXPECT_EQ(get.GetI32(kFieldData), 1234);
 }
 
 TEST_F(BlankCommandsBoundary, CountsAndBuffersMustFitTheRecord) {
@@ -225,13 +242,22 @@ TEST_F(BlankCommandsBoundary, CountsAndBuffersMustFitTheRecord) {
     int32_t rc;
   };
   const Case cases[] = {
-      {"values: one more than the record holds", 0x30040, 26, 14, 3, PT_RC_BAD_RECORD},
-      {"values: exactly what the record holds", 0x30040, 26, 14, 2, PT_RC_OK},
-      {"values: a negative count", 0x30040, 26, 14, -1, PT_RC_BAD_RECORD},
-      {"values: two billion", 0x30040, 26, 14, 2000000000, PT_RC_BAD_RECORD},
-      {"save: a buffer past the end", 0x30001, 20, 9, 8, PT_RC_BAD_RECORD},
-      {"save: a negative buffer", 0x30001, 20, 9, -1, PT_RC_BAD_RECORD},
-      {"save: the whole record", 0x30001, 20, 9, 7, PT_RC_OK},
+      // Room for two values.
+      {"values: one more than the record holds", PT_MSG_BLANK_VALUES, PT_M_BLANK_VALUES_ARRAY + 8,
+       PT_M_BLANK_VALUES_COUNT, 3, PT_RC_BAD_RECORD},
+      {"values: exactly what the record holds", PT_MSG_BLANK_VALUES, PT_M_BLANK_VALUES_ARRAY + 8,
+       PT_M_BLANK_VALUES_COUNT, 2, PT_RC_OK},
+      {"values: a negative count", PT_MSG_BLANK_VALUES, PT_M_BLANK_VALUES_ARRAY + 8,
+       PT_M_BLANK_VALUES_COUNT, -1, PT_RC_BAD_RECORD},
+      {"values: two billion", PT_MSG_BLANK_VALUES, PT_M_BLANK_VALUES_ARRAY + 8,
+       PT_M_BLANK_VALUES_COUNT, 2000000000, PT_RC_BAD_RECORD},
+      // Room for seven bytes of state.
+      {"save: a buffer past the end", PT_MSG_BLANK_SAVE, PT_M_BLANK_SAVE_BUFFER + 7,
+       PT_M_BLANK_SAVE_LENGTH, 8, PT_RC_BAD_RECORD},
+      {"save: a negative buffer", PT_MSG_BLANK_SAVE, PT_M_BLANK_SAVE_BUFFER + 7,
+       PT_M_BLANK_SAVE_LENGTH, -1, PT_RC_BAD_RECORD},
+      {"save: the whole record", PT_MSG_BLANK_SAVE, PT_M_BLANK_SAVE_BUFFER + 7,
+       PT_M_BLANK_SAVE_LENGTH, 7, PT_RC_OK},
   };
   for (const Case& c : cases) {
     RecordBuilder r(c.size);
@@ -245,19 +271,19 @@ TEST_F(BlankCommandsBoundary, CountsAndBuffersMustFitTheRecord) {
 }
 
 TEST_F(BlankCommandsBoundary, AnUnusedPartyGetsAnEmptyDialList) {
-  RecordBuilder r(4425);
-  r.U8(9, 'C');
-  for (size_t i = 10; i < 4425; ++i) r.U8(i, 0xEE);
+  RecordBuilder r(PT_SIZE_BLANK_GET_DIAL_LIST);
+  r.U8(PT_M_BLANK_GET_DIAL_LIST_PARTY, 'C');
+  for (size_t i = PT_M_BLANK_GET_DIAL_LIST_LIST; i < r.size(); ++i) r.U8(i, 0xEE);
   bool success = false;
-  ASSERT_EQ(Send(0x3001F, r, success), PT_RC_OK);
-  EXPECT_EQ(r.GetI32(10), 0);
-  for (size_t i = 10; i < 4425; ++i) ASSERT_EQ(r.GetU8(i), 0) << i;
+  ASSERT_EQ(Send(PT_MSG_BLANK_GET_DIAL_LIST, r, success), PT_RC_OK);
+  EXPECT_EQ(r.GetI32(size_t{PT_M_BLANK_GET_DIAL_LIST_LIST} + PT_DIAL_LIST_COUNT), 0);
+  for (size_t i = PT_M_BLANK_GET_DIAL_LIST_LIST; i < r.size(); ++i) ASSERT_EQ(r.GetU8(i), 0) << i;
 }
 
 TEST_F(BlankCommandsBoundary, AttachingCallHandleZeroFails) {
-  RecordBuilder r(13);
+  RecordBuilder r(PT_SIZE_BLANK_VALUE);
   bool success = true;
-  EXPECT_EQ(Send(0x30018, r, success), PT_RC_FAILED);
+  EXPECT_EQ(Send(PT_MSG_BLANK_ATTACH_CALL, r, success), PT_RC_FAILED);
   EXPECT_FALSE(success);
 }
 
@@ -267,17 +293,17 @@ TEST_F(BlankCommandsBoundary, TheHostMayFreeTheBlankWhileACommandRuns) {
   bool freed = false;
   host_.On(PT_REQ_CALL_GET_CHANNEL, [&](uint32_t, uint8_t* record) {
     freed = host_.FreeObject(blank_);
-    WriteI32(record + 9, 3);
+    WriteI32(record + PT_R_VALUE, 3);
     return true;
   });
-  RecordBuilder attach(13);
-  attach.I32(9, kCall);
+  RecordBuilder attach(PT_SIZE_BLANK_VALUE);
+  attach.I32(PT_M_BLANK_VALUE, kCall);
   bool success = false;
-  EXPECT_EQ(Send(0x30018, attach, success), PT_RC_OK);
+  EXPECT_EQ(Send(PT_MSG_BLANK_ATTACH_CALL, attach, success), PT_RC_OK);
   EXPECT_TRUE(success);
   EXPECT_TRUE(freed);
-  RecordBuilder after(13);
-  EXPECT_EQ(Send(0x3000F, after, success), PT_RC_NO_OBJECT);
+  RecordBuilder after(PT_SIZE_BLANK_VALUE);
+  EXPECT_EQ(Send(PT_MSG_BLANK_CAN_CLOSE, after, success), PT_RC_NO_OBJECT);
 }
 
 }  // namespace

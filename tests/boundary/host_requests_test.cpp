@@ -24,7 +24,10 @@ class HostRequests : public ::testing::Test {
   std::vector<const ReceivedRequest*> ParamRequests(int32_t number) const {
     std::vector<const ReceivedRequest*> out;
     for (const ReceivedRequest* r : host_.RequestsWith(PT_REQ_GET_PARAM)) {
-      if (r->record.size() >= 13 && ReadI32(&r->record[9]) == number) out.push_back(r);
+      if (r->record.size() >= PT_SIZE_REQ_INT &&
+          ReadI32(&r->record[PT_R_GET_PARAM_NUMBER]) == number) {
+        out.push_back(r);
+      }
     }
     return out;
   }
@@ -34,6 +37,7 @@ class HostRequests : public ::testing::Test {
 
 TEST_F(HostRequests, NewBlankAsksTheCurrentOperator) {
   ASSERT_EQ(host_.Initialize(), 1);
+  host_.ClearRequests();  // the form's view-only blank asked at start
   ASSERT_NE(host_.CreateBlank(10, 1), 0u);
   std::vector<const ReceivedRequest*> asked = ParamRequests(PT_PARAM_OPERATOR_ID);
   // Once for the creating operator, once for the history line "Создан оператором".
@@ -43,8 +47,8 @@ TEST_F(HostRequests, NewBlankAsksTheCurrentOperator) {
   EXPECT_EQ(r.handle, 0u) << "a module-level request";
   EXPECT_TRUE(r.hadRecord);
   ASSERT_EQ(r.record.size(), size_t{PT_SIZE_REQ_GET_PARAM});
-  EXPECT_EQ(ReadI32(&r.record[13]), 4) << "room for an int32";
-  EXPECT_EQ(ReadI32(&r.record[17]), 0) << "the out field starts zeroed";
+  EXPECT_EQ(ReadI32(&r.record[PT_R_GET_PARAM_ROOM]), 4) << "room for an int32";
+  EXPECT_EQ(ReadI32(&r.record[PT_R_GET_PARAM_VALUE]), 0) << "the out field starts zeroed";
 }
 
 TEST_F(HostRequests, WithoutACallbackNothingIsAskedAndBlanksStillWork) {
@@ -57,6 +61,7 @@ TEST_F(HostRequests, WithoutACallbackNothingIsAskedAndBlanksStillWork) {
 
 TEST_F(HostRequests, HostMayCreateABlankFromInsideARequest) {
   ASSERT_EQ(host_.Initialize(), 1);
+  host_.ClearRequests();  // the form's view-only blank asked at start
   uint32_t nested = 0;
   bool once = true;
   host_.On(PT_REQ_GET_PARAM, [&](uint32_t, uint8_t* record) {
@@ -64,7 +69,7 @@ TEST_F(HostRequests, HostMayCreateABlankFromInsideARequest) {
       once = false;
       nested = host_.CreateBlank(20, 1);
     }
-    WriteI32(record + 17, 7);
+    WriteI32(record + PT_R_GET_PARAM_VALUE, 7);
     return true;
   });
   uint32_t outer = host_.CreateBlank(10, 1);

@@ -82,8 +82,8 @@ TEST_F(Boundary, MessagesOutsideTheRunningModuleFailCleanly) {
     int32_t rc = -1;
     EXPECT_EQ(host.Send(0x80000001u, PT_MSG_FREE_OBJECT, nullptr, &rc), 0);
     EXPECT_EQ(rc, PT_RC_FAILED);
-    RecordBuilder create(37);
-    create.I32(17, 1);
+    RecordBuilder create(PT_SIZE_CREATE_BLANK);
+    create.I32(PT_M_CREATE_BLANK_KEY_LO, 1);
     EXPECT_EQ(host.Send(0, PT_MSG_CREATE_BLANK, create, &rc), 0);
     EXPECT_EQ(rc, PT_RC_CREATE_FAILED);
     EXPECT_EQ(create.ResultCode(), PT_RC_CREATE_FAILED);
@@ -110,24 +110,24 @@ TEST_F(Boundary, ObjectsFreedAtStopCannotReachTheHost) {
   Harness host;
   ASSERT_EQ(host.Initialize(), 1);
   host.On(PT_REQ_CALL_GET_PARTY, [](uint32_t, uint8_t* r) {
-    r[9] = 'A';
+    r[PT_R_VALUE] = 'A';
     return true;
   });
   // Attaching party A makes the blank select the call in its session, so the
   // module now keeps an object for session 7.
   uint32_t blank = host.CreateBlank(10, 7);
-  RecordBuilder attach(13);
-  attach.I32(9, 501);
+  RecordBuilder attach(PT_SIZE_BLANK_VALUE);
+  attach.I32(PT_M_BLANK_VALUE, 501);
   ASSERT_EQ(host.Send(blank, PT_MSG_BLANK_ATTACH_CALL, attach), 1);
   ASSERT_FALSE(host.RequestsWith(PT_REQ_SESSION_SELECT_CALL).empty());
   // Freed while running, a session tells the host; freed at stop, it cannot.
   uint32_t other = host.CreateBlank(11, 8);
   host.On(PT_REQ_CALL_GET_PARTY, [](uint32_t, uint8_t* r) {
-    r[9] = 'A';
+    r[PT_R_VALUE] = 'A';
     return true;
   });
-  RecordBuilder attachOther(13);
-  attachOther.I32(9, 502);
+  RecordBuilder attachOther(PT_SIZE_BLANK_VALUE);
+  attachOther.I32(PT_M_BLANK_VALUE, 502);
   ASSERT_EQ(host.Send(other, PT_MSG_BLANK_ATTACH_CALL, attachOther), 1);
   EXPECT_TRUE(host.FreeObject(8));
   ASSERT_EQ(host.RequestsWith(PT_REQ_SESSION_RELEASE).size(), 1u);

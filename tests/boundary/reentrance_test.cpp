@@ -33,14 +33,14 @@ TEST_F(Reentrance, HostFreesTheBlankInsideItsOwnCommand) {
     freed = host_.FreeObject(blank);
     return true;
   });
-  RecordBuilder r(13);
+  RecordBuilder r(PT_SIZE_BLANK_VALUE);
   int32_t rc = -1;
   EXPECT_EQ(host_.Send(blank, PT_MSG_BLANK_POSTPONE, r, &rc), 1);
   EXPECT_EQ(rc, PT_RC_OK);
   EXPECT_TRUE(freed);
-  EXPECT_EQ(r.GetI32(9), 1) << "the host took it back";
+  EXPECT_EQ(r.GetI32(PT_M_BLANK_VALUE), 1) << "the host took it back";
   EXPECT_FALSE(host_.FreeObject(blank)) << "already gone from the registry";
-  RecordBuilder again(13);
+  RecordBuilder again(PT_SIZE_BLANK_VALUE);
   EXPECT_EQ(host_.Send(blank, PT_MSG_BLANK_GET_STATE_CODE, again, &rc), 0);
   EXPECT_EQ(rc, PT_RC_NO_OBJECT);
 }
@@ -53,11 +53,11 @@ TEST_F(Reentrance, HostFreesTheCallTheBlankAsksAbout) {
     return false;
   });
   host_.On(PT_REQ_CALL_GET_PARTY, [](uint32_t, uint8_t* r) {
-    r[9] = 'B';
+    r[PT_R_VALUE] = 'B';
     return true;
   });
-  RecordBuilder attach(13);
-  attach.I32(9, static_cast<int32_t>(kCall));
+  RecordBuilder attach(PT_SIZE_BLANK_VALUE);
+  attach.I32(PT_M_BLANK_VALUE, static_cast<int32_t>(kCall));
   int32_t rc = -1;
   EXPECT_EQ(host_.Send(blank, PT_MSG_BLANK_ATTACH_CALL, attach, &rc), 1);
   EXPECT_EQ(rc, PT_RC_OK);
@@ -69,17 +69,17 @@ TEST_F(Reentrance, HostCreatesAndFreesBlanksInsideARequest) {
   host_.On(PT_REQ_BLANK_GET_ORDER_NUMBER, [&](uint32_t, uint8_t* r) {
     inner = host_.CreateBlank(101, 0);
     host_.FreeObject(inner);
-    WriteI32(r + 9, 55);
+    WriteI32(r + PT_R_VALUE, 55);
     return true;
   });
   RecordBuilder save(4096);
-  save.I32(9, 4096 - 13);
+  save.I32(PT_M_BLANK_SAVE_LENGTH, 4096 - PT_M_BLANK_SAVE_BUFFER);
   int32_t rc = -1;
   EXPECT_EQ(host_.Send(blank, PT_MSG_BLANK_SAVE, save, &rc), 1);
   EXPECT_EQ(rc, PT_RC_OK);
   EXPECT_NE(inner, 0u);
-  std::string state(reinterpret_cast<const char*>(save.data() + 13),
-                    static_cast<size_t>(save.GetI32(9)));
+  std::string state(reinterpret_cast<const char*>(save.data() + PT_M_BLANK_SAVE_BUFFER),
+                    static_cast<size_t>(save.GetI32(PT_M_BLANK_SAVE_LENGTH)));
   EXPECT_NE(state.find("1=55\r\n"), std::string::npos);
 }
 

@@ -58,11 +58,11 @@ int main(int argc, char** argv) {
 
   memset(create, 0, sizeof create);
   Put32(create + PT_HDR_SIZE, PT_SIZE_CREATE_BLANK);
-  Put32(create + 9, 100); /* host handle of the order */
-  Put32(create + 13, 7);  /* operator session */
-  Put32(create + 17, 1);  /* database key, low half */
+  Put32(create + PT_M_CREATE_BLANK_HOST_HANDLE, 100);
+  Put32(create + PT_M_CREATE_BLANK_SESSION, 7);
+  Put32(create + PT_M_CREATE_BLANK_KEY_LO, 1);
   if (process(0, PT_MSG_CREATE_BLANK, create, &rc) != 1 || rc != PT_RC_OK) return 1;
-  blank = (uint32_t)Get32(create + 33);
+  blank = (uint32_t)Get32(create + PT_M_CREATE_BLANK_HANDLE);
   if ((blank & 0x80000000u) == 0) return 1;
   if (create[PT_HDR_SUCCESS] != 1 || Get32(create + PT_HDR_RESULT_CODE) != PT_RC_OK) return 1;
   if (process(blank, PT_MSG_FREE_OBJECT, NULL, &rc) != 1 || rc != PT_RC_OK) return 1;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "exchange_db.h"
-#include "query_layout.h"
+#include "pt_module.h"
 #include "record_io.h"
 
 namespace pt::host {
@@ -34,27 +34,27 @@ class DbTest : public ::testing::Test {
 class QueryMessage {
  public:
   QueryMessage(int32_t function, size_t qsize, int32_t keyLo, int32_t keyHi)
-      : bytes_(qsize + query::kMessageExtra, 0) {
+      : bytes_(qsize + PT_QUERY_MESSAGE_EXTRA, 0) {
     RecordView m(bytes_.data(), bytes_.size());
     m.SetI32(0, static_cast<int32_t>(bytes_.size()));
-    m.SetI32(query::kMessageQSize, static_cast<int32_t>(qsize));
+    m.SetI32(PT_R_QUERY_QSIZE, static_cast<int32_t>(qsize));
     RecordView q = Query();
-    q.SetI32(query::kQSize, static_cast<int32_t>(qsize));
-    q.SetI32(query::kQFunction, function);
-    q.SetI32(query::kQLimit, 0x7FFFFFFF);
-    q.SetI32(query::kQKeyLo, keyLo);
-    q.SetI32(query::kQKeyHi, keyHi);
-    q.SetI32(query::kQResult, 1);
-    q.SetI32(query::kQStatus, 3);
+    q.SetI32(PT_Q_SIZE, static_cast<int32_t>(qsize));
+    q.SetI32(PT_Q_FUNCTION, function);
+    q.SetI32(PT_Q_LIMIT, 0x7FFFFFFF);
+    q.SetI32(PT_Q_KEY_LO, keyLo);
+    q.SetI32(PT_Q_KEY_HI, keyHi);
+    q.SetI32(PT_Q_RESULT, 1);
+    q.SetI32(PT_Q_STATUS, 3);
   }
   // The query record inside the message.
   RecordView Query() {
-    return RecordView(bytes_.data() + query::kMessageQuery, bytes_.size() - query::kMessageQuery);
+    return RecordView(bytes_.data() + PT_R_QUERY_RECORD, bytes_.size() - PT_R_QUERY_RECORD);
   }
   RecordView Message() { return RecordView(bytes_.data(), bytes_.size()); }
   uint8_t* data() { return bytes_.data(); }
-  int32_t Status() { return Query().I32(query::kQStatus); }
-  int32_t Result() { return Query().I32(query::kQResult); }
+  int32_t Status() { return Query().I32(PT_Q_STATUS); }
+  int32_t Result() { return Query().I32(PT_Q_RESULT); }
   // Sets the element size in every element of an answer array, as the module does.
   void SizeElements(size_t first, size_t count, size_t elementSize) {
     RecordView q = Query();

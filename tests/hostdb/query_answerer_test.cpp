@@ -10,8 +10,6 @@
 namespace pt::host {
 namespace {
 
-using namespace query;
-
 constexpr int64_t kRub = kMoneyUnit;
 // 10 August 2005 at 12:00 and at 23:30.
 constexpr double kNoon = 38574.5;
@@ -59,42 +57,45 @@ class QueryAnswererTest : public DbTest {
 // ---- Directory ----
 
 TEST_F(QueryAnswererTest, SettlementByCodeFillsTheFirstLongElement) {
-  using namespace settlement;
-  QueryMessage m(kFnSettlement, kByCodeSize, -1, 0);
-  m.Query().SetText(kSearchText, kCodeMax, "8495");
-  m.Query().SetI32(kSearchBy, 0);
-  m.Query().SetI32(kCount, kByCodeRoom);
-  m.Query().SetI32(kFirstElement, kArray);
-  m.SizeElements(kArray, kByCodeRoom, kByCodeElementSize);
+  QueryMessage m(PT_QF_SETTLEMENT, PT_SIZE_Q_SETTLEMENT_BY_CODE, -1, 0);
+  m.Query().SetText(PT_Q_SETTLEMENT_SEARCH_TEXT, PT_Q_SETTLEMENT_CODE_CHARS, "8495");
+  m.Query().SetI32(PT_Q_SETTLEMENT_SEARCH_BY, 0);
+  m.Query().SetI32(PT_Q_SETTLEMENT_COUNT, PT_Q_SETTLEMENT_BY_CODE_ROOM);
+  m.Query().SetI32(PT_Q_SETTLEMENT_ELEMENTS_AT, PT_Q_SETTLEMENT_ELEMENTS);
+  m.SizeElements(PT_Q_SETTLEMENT_ELEMENTS, PT_Q_SETTLEMENT_BY_CODE_ROOM,
+                 PT_Q_SETTLEMENT_EL_FULL_SIZE);
   ASSERT_TRUE(answerer_->AnswerQuery(m.data()));
   RecordView q = m.Query();
-  EXPECT_EQ(m.Status(), kStatusAnswered);
-  EXPECT_EQ(q.I32(kCount), 1);
-  RecordView el = q.Sub(kArray, kByCodeElementSize);
-  EXPECT_EQ(el.Text(kElCode, kElCodeMax + 1), "8495");
-  EXPECT_EQ(U(el.Text(kElNames, kElNamesMax + 1)), "МОСКВА,МОСКВА-ЦЕНТР");
+  EXPECT_EQ(m.Status(), PT_QSTATUS_ANSWERED);
+  EXPECT_EQ(q.I32(PT_Q_SETTLEMENT_COUNT), 1);
+  RecordView el = q.Sub(PT_Q_SETTLEMENT_ELEMENTS, PT_Q_SETTLEMENT_EL_FULL_SIZE);
+  EXPECT_EQ(el.Text(PT_Q_SETTLEMENT_EL_CODE, PT_Q_SETTLEMENT_EL_CODE_CHARS + 1), "8495");
+  EXPECT_EQ(U(el.Text(PT_Q_SETTLEMENT_EL_NAMES, PT_Q_SETTLEMENT_EL_NAMES_CHARS + 1)),
+            "МОСКВА,МОСКВА-ЦЕНТР");
   for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(el.Text(kElTexts[i], kElTextMax), "T" + std::to_string(i + 1));
-  EXPECT_EQ(el.I32(kElFurtherValue), 5);
-  EXPECT_EQ(el.I32(kElDirValue), 77);
-  EXPECT_EQ(m.Message().I32(kMessageQSize), static_cast<int32_t>(kByCodeSize));
+    EXPECT_EQ(el.Text(kSettlementTexts[i], PT_Q_SETTLEMENT_EL_TEXT_CHARS),
+              "T" + std::to_string(i + 1));
+  EXPECT_EQ(el.I32(PT_Q_SETTLEMENT_EL_FURTHER_VALUE), 5);
+  EXPECT_EQ(el.I32(PT_Q_SETTLEMENT_EL_DIR_VALUE), 77);
+  EXPECT_EQ(m.Message().I32(PT_R_QUERY_QSIZE), static_cast<int32_t>(PT_SIZE_Q_SETTLEMENT_BY_CODE));
 }
 
 TEST_F(QueryAnswererTest, SettlementCodeNotInTheDirectoryIsRefused) {
-  using namespace settlement;
-  QueryMessage m(kFnSettlement, kByCodeSize, -1, 0);
-  m.Query().SetText(kSearchText, kCodeMax, "8999");
-  m.Query().SetI32(kCount, kByCodeRoom);
-  m.Query().SetI32(kFirstElement, kArray);
-  m.SizeElements(kArray, kByCodeRoom, kByCodeElementSize);
+  QueryMessage m(PT_QF_SETTLEMENT, PT_SIZE_Q_SETTLEMENT_BY_CODE, -1, 0);
+  m.Query().SetText(PT_Q_SETTLEMENT_SEARCH_TEXT, PT_Q_SETTLEMENT_CODE_CHARS, "8999");
+  m.Query().SetI32(PT_Q_SETTLEMENT_COUNT, PT_Q_SETTLEMENT_BY_CODE_ROOM);
+  m.Query().SetI32(PT_Q_SETTLEMENT_ELEMENTS_AT, PT_Q_SETTLEMENT_ELEMENTS);
+  m.SizeElements(PT_Q_SETTLEMENT_ELEMENTS, PT_Q_SETTLEMENT_BY_CODE_ROOM,
+                 PT_Q_SETTLEMENT_EL_FULL_SIZE);
   ASSERT_TRUE(answerer_->AnswerQuery(m.data()));
   EXPECT_EQ(m.Status(), kStatusRefused);
-  EXPECT_EQ(m.Query().I32(kCount), 0);
-  EXPECT_EQ(m.Query().Text(kArray + kElNames, kElNamesMax), "");
+  EXPECT_EQ(m.Query().I32(PT_Q_SETTLEMENT_COUNT), 0);
+  EXPECT_EQ(m.Query().Text(PT_Q_SETTLEMENT_ELEMENTS + PT_Q_SETTLEMENT_EL_NAMES,
+                           PT_Q_SETTLEMENT_EL_NAMES_CHARS),
+            "");
 }
 
 TEST_F(QueryAnswererTest, SettlementsByNameKeepToTheRoomAnnounced) {
-  using namespace settlement;
   struct Case {
     std::string text;
     int32_t room;
@@ -107,85 +108,94 @@ TEST_F(QueryAnswererTest, SettlementsByNameKeepToTheRoomAnnounced) {
       {"ЛЕНИНГРАД", 100, {}},
   };
   for (const Case& c : cases) {
-    QueryMessage m(kFnSettlement, kByNameSize, -1, 0);
-    m.Query().SetText(kSearchText, kNameMax, W(c.text));
-    m.Query().SetI32(kSearchBy, 1);
-    m.Query().SetI32(kCount, c.room);
-    m.Query().SetI32(kFirstElement, kArray);
-    m.SizeElements(kArray, kByNameElements, kByNameElementSize);
+    QueryMessage m(PT_QF_SETTLEMENT, PT_SIZE_Q_SETTLEMENT_BY_NAME, -1, 0);
+    m.Query().SetText(PT_Q_SETTLEMENT_SEARCH_TEXT, PT_Q_SETTLEMENT_NAME_CHARS, W(c.text));
+    m.Query().SetI32(PT_Q_SETTLEMENT_SEARCH_BY, 1);
+    m.Query().SetI32(PT_Q_SETTLEMENT_COUNT, c.room);
+    m.Query().SetI32(PT_Q_SETTLEMENT_ELEMENTS_AT, PT_Q_SETTLEMENT_ELEMENTS);
+    m.SizeElements(PT_Q_SETTLEMENT_ELEMENTS, PT_Q_SETTLEMENT_BY_NAME_ROOM,
+                   PT_Q_SETTLEMENT_EL_SHORT_SIZE);
     ASSERT_TRUE(answerer_->AnswerQuery(m.data()));
-    EXPECT_EQ(m.Status(), kStatusAnswered);
+    EXPECT_EQ(m.Status(), PT_QSTATUS_ANSWERED);
     RecordView q = m.Query();
-    ASSERT_EQ(q.I32(kCount), static_cast<int32_t>(c.codes.size())) << c.text;
+    ASSERT_EQ(q.I32(PT_Q_SETTLEMENT_COUNT), static_cast<int32_t>(c.codes.size())) << c.text;
     for (size_t i = 0; i < c.codes.size(); ++i) {
-      EXPECT_EQ(q.Text(kArray + i * kByNameElementSize + kElCode, 18), c.codes[i]) << c.text;
+      EXPECT_EQ(q.Text(PT_Q_SETTLEMENT_ELEMENTS + i * PT_Q_SETTLEMENT_EL_SHORT_SIZE +
+                           PT_Q_SETTLEMENT_EL_CODE,
+                       18),
+                c.codes[i])
+          << c.text;
     }
   }
 }
 
 TEST_F(QueryAnswererTest, SubscribersByNameGiveNamePhoneAndAddress) {
-  using namespace subscriber;
-  QueryMessage m(kFnSubscriber, kSize, -1, 0);
+  QueryMessage m(PT_QF_SUBSCRIBER, PT_SIZE_Q_SUBSCRIBER, -1, 0);
   RecordView q = m.Query();
-  q.SetI32(kPattern, 1);
-  q.SetText(kPattern + kElName, 100, W("иванов"));
-  q.SetI32(kCount, kRoom);
-  q.SetI32(kFirstElement, kArray);
-  m.SizeElements(kArray, kElements, kElementSize);
+  q.SetI32(PT_Q_SUBSCRIBER_PATTERN, 1);
+  q.SetText(PT_Q_SUBSCRIBER_PATTERN + PT_Q_SUBSCRIBER_EL_NAME, 100, W("иванов"));
+  q.SetI32(PT_Q_SUBSCRIBER_COUNT, PT_Q_SUBSCRIBER_ANNOUNCED);
+  q.SetI32(PT_Q_SUBSCRIBER_ELEMENTS_AT, PT_Q_SUBSCRIBER_ELEMENTS);
+  m.SizeElements(PT_Q_SUBSCRIBER_ELEMENTS, PT_Q_SUBSCRIBER_ROOM, PT_Q_SUBSCRIBER_EL_SIZE);
   ASSERT_TRUE(answerer_->AnswerQuery(m.data()));
-  EXPECT_EQ(m.Status(), kStatusAnswered);
-  ASSERT_EQ(q.I32(kCount), 2);
+  EXPECT_EQ(m.Status(), PT_QSTATUS_ANSWERED);
+  ASSERT_EQ(q.I32(PT_Q_SUBSCRIBER_COUNT), 2);
   struct Expected {
     std::string name, phone, street, house, flat;
   };
   const Expected expected[] = {{"ИВАНОВ ИВАН", "3123456", "НЕВСКИЙ ПР.", "28", "15"},
                                {"ИВАНОВА МАРИЯ", "", "УЛ. САДОВАЯ", "", "4"}};
   for (size_t i = 0; i < 2; ++i) {
-    RecordView el = q.Sub(kArray + i * kElementSize, kElementSize);
-    EXPECT_EQ(el.I32(kElSize), static_cast<int32_t>(kElementSize));
-    EXPECT_EQ(U(el.Text(kElName, kElNameMax)), expected[i].name);
-    EXPECT_EQ(el.Text(kElPhone, kElPhoneMax), expected[i].phone);
-    EXPECT_EQ(U(el.Text(kElStreet, kElStreetMax)), expected[i].street);
-    EXPECT_EQ(el.Text(kElHouse, kElHouseMax), expected[i].house);
-    EXPECT_EQ(el.Text(kElFlat, kElFlatMax), expected[i].flat);
+    RecordView el =
+        q.Sub(PT_Q_SUBSCRIBER_ELEMENTS + i * PT_Q_SUBSCRIBER_EL_SIZE, PT_Q_SUBSCRIBER_EL_SIZE);
+    EXPECT_EQ(el.I32(PT_Q_SUBSCRIBER_EL_LENGTH), static_cast<int32_t>(PT_Q_SUBSCRIBER_EL_SIZE));
+    EXPECT_EQ(U(el.Text(PT_Q_SUBSCRIBER_EL_NAME, PT_Q_SUBSCRIBER_EL_NAME_CHARS)), expected[i].name);
+    EXPECT_EQ(el.Text(PT_Q_SUBSCRIBER_EL_PHONE, PT_Q_SUBSCRIBER_EL_PHONE_CHARS), expected[i].phone);
+    EXPECT_EQ(U(el.Text(PT_Q_SUBSCRIBER_EL_STREET, PT_Q_SUBSCRIBER_EL_STREET_CHARS)),
+              expected[i].street);
+    EXPECT_EQ(el.Text(PT_Q_SUBSCRIBER_EL_HOUSE, PT_Q_SUBSCRIBER_EL_HOUSE_CHARS), expected[i].house);
+    EXPECT_EQ(el.Text(PT_Q_SUBSCRIBER_EL_FLAT, PT_Q_SUBSCRIBER_EL_FLAT_CHARS), expected[i].flat);
   }
 }
 
 TEST_F(QueryAnswererTest, NumberTranslationAnswersTheRuleOrNothing) {
-  using namespace translation;
   struct Case {
     std::string number, prefix, third, tariff, second;
   };
   const Case cases[] = {{"3123456", "3", "3", "78123", "03"}, {"9123456", "", "", "", ""}};
   for (const Case& c : cases) {
-    QueryMessage m(kFnNumberTranslation, kSize, -1, 0);
-    m.Query().SetI32(kCallingPoint, 1);
-    m.Query().SetText(kNumber, kTextMax, c.number);
+    QueryMessage m(PT_QF_TRANSLATION, PT_SIZE_Q_TRANSLATION, -1, 0);
+    m.Query().SetI32(PT_Q_TRANSLATION_CALLING_POINT, 1);
+    m.Query().SetText(PT_Q_TRANSLATION_NUMBER, PT_Q_TRANSLATION_CHARS, c.number);
     ASSERT_TRUE(answerer_->AnswerQuery(m.data()));
     RecordView q = m.Query();
-    EXPECT_EQ(m.Status(), kStatusAnswered);
-    EXPECT_EQ(q.Text(kPrefix, kTextMax + 1), c.prefix) << c.number;
-    EXPECT_EQ(q.Text(kThird, kTextMax + 1), c.third) << c.number;
-    EXPECT_EQ(q.Text(kTariff, kTextMax + 1), c.tariff) << c.number;
-    EXPECT_EQ(q.Text(kSecond, kTextMax + 1), c.second) << c.number;
+    EXPECT_EQ(m.Status(), PT_QSTATUS_ANSWERED);
+    EXPECT_EQ(q.Text(PT_Q_TRANSLATION_PREFIX, PT_Q_TRANSLATION_CHARS + 1), c.prefix) << c.number;
+    EXPECT_EQ(q.Text(PT_Q_TRANSLATION_THIRD_PREFIX, PT_Q_TRANSLATION_CHARS + 1), c.third)
+        << c.number;
+    EXPECT_EQ(q.Text(PT_Q_TRANSLATION_TARIFF_PREFIX, PT_Q_TRANSLATION_CHARS + 1), c.tariff)
+        << c.number;
+    EXPECT_EQ(q.Text(PT_Q_TRANSLATION_SECOND_PREFIX, PT_Q_TRANSLATION_CHARS + 1), c.second)
+        << c.number;
   }
 }
 
 // ---- Tariff session ----
 
 TEST_F(QueryAnswererTest, CallingPointIsFoundByTheCallingNumberAndKeptWithTheOrder) {
-  using namespace calling_point;
   db_->SetOrderCallingPoint(orderId_, -1);
-  QueryMessage m = OrderQuery(kFnCallingPoint, kSize);
-  m.Query().SetText(kCallingNumber, 32, "4957654321");
+  QueryMessage m = OrderQuery(PT_QF_CALLING_POINT, PT_SIZE_Q_CALLING_POINT);
+  m.Query().SetText(PT_Q_CALLING_POINT_NUMBER, 32, "4957654321");
   ASSERT_TRUE(answerer_->AnswerQuery(m.data()));
-  EXPECT_EQ(m.Status(), kStatusAnswered);
-  EXPECT_EQ(m.Query().I32(kTariffParam), 1);
-  EXPECT_EQ(m.Query().Text(kTariffCode, kTariffCodeMax + 1), "495");
+  EXPECT_EQ(m.Status(), PT_QSTATUS_ANSWERED);
+  EXPECT_EQ(m.Query().I32(PT_Q_CALLING_POINT_TARIFF_PARAM), 1);
+  EXPECT_EQ(
+      m.Query().Text(PT_Q_CALLING_POINT_TARIFF_CODE, PT_Q_CALLING_POINT_TARIFF_CODE_CHARS + 1),
+      "495");
   EXPECT_EQ(db_->OrderById(orderId_)->callingPoint, 1);
 
-  QueryMessage unknown = OrderQuery(kFnCallingPoint, kSize);
-  unknown.Query().SetText(kCallingNumber, 32, "3011111");
+  QueryMessage unknown = OrderQuery(PT_QF_CALLING_POINT, PT_SIZE_Q_CALLING_POINT);
+  unknown.Query().SetText(PT_Q_CALLING_POINT_NUMBER, 32, "3011111");
   ASSERT_TRUE(answerer_->AnswerQuery(unknown.data()));
   EXPECT_EQ(unknown.Status(), kStatusRefused);
   EXPECT_EQ(unknown.Result(), kTariffNoCallingPoint);
@@ -197,15 +207,15 @@ TEST_F(QueryAnswererTest, SessionOpensOnlyForAKnownOrder) {
     int32_t keyLo, keyHi, status, result;
   };
   const Case cases[] = {
-      {orderId_, 0, kStatusAnswered, 0},
+      {orderId_, 0, PT_QSTATUS_ANSWERED, 0},
       {orderId_ + 1, 0, kStatusRefused, kTariffNoOrder},
       {orderId_, 3, kStatusRefused, kTariffNoOrder},
       {orderId_, 0x1F, kStatusRefused, kTariffNoOrder},
       {-1, -1, kStatusRefused, kTariffNoOrder},
   };
   for (const Case& c : cases) {
-    QueryMessage m(kFnOpenSession, open_session::kSize, c.keyLo, c.keyHi);
-    m.Query().SetI32(open_session::kMode, 1);
+    QueryMessage m(PT_QF_OPEN_SESSION, PT_SIZE_Q_OPEN_SESSION, c.keyLo, c.keyHi);
+    m.Query().SetI32(PT_Q_OPEN_SESSION_MODE, 1);
     ASSERT_TRUE(answerer_->AnswerQuery(m.data()));
     EXPECT_EQ(m.Status(), c.status) << c.keyLo << "/" << c.keyHi;
     EXPECT_EQ(m.Result(), c.result) << c.keyLo << "/" << c.keyHi;
@@ -213,26 +223,25 @@ TEST_F(QueryAnswererTest, SessionOpensOnlyForAKnownOrder) {
 }
 
 TEST_F(QueryAnswererTest, ServiceListNamesEveryItemWithItsNumber) {
-  using namespace service_list;
-  QueryMessage m = OrderQuery(kFnServiceList, kSize);
+  QueryMessage m = OrderQuery(PT_QF_SERVICE_LIST, PT_SIZE_Q_SERVICE_LIST);
   RecordView q = m.Query();
-  q.SetI32(kTypeId, 3);
-  q.SetI32(kCount, kRoom);
-  q.SetI32(kFirstElement, kArray);
-  m.SizeElements(kArray, kRoom, kElementSize);
+  q.SetI32(PT_Q_SERVICE_LIST_BLANK_TYPE, 3);
+  q.SetI32(PT_Q_SERVICE_LIST_COUNT, PT_Q_SERVICE_LIST_ROOM);
+  q.SetI32(PT_Q_SERVICE_LIST_ELEMENTS_AT, PT_Q_SERVICE_LIST_ELEMENTS);
+  m.SizeElements(PT_Q_SERVICE_LIST_ELEMENTS, PT_Q_SERVICE_LIST_ROOM, PT_Q_SERVICE_EL_SIZE);
   ASSERT_TRUE(answerer_->AnswerQuery(m.data()));
   const auto items = db_->TariffItems();
-  ASSERT_EQ(q.I32(kCount), static_cast<int32_t>(items.size()));
+  ASSERT_EQ(q.I32(PT_Q_SERVICE_LIST_COUNT), static_cast<int32_t>(items.size()));
   for (size_t i = 0; i < items.size(); ++i) {
-    RecordView el = q.Sub(kArray + i * kElementSize, kElementSize);
-    EXPECT_EQ(el.U16(kElNumber), items[i].number);
-    EXPECT_EQ(U(el.Text(kElCode, kElCodeMax + 1)), items[i].code);
-    EXPECT_EQ(U(el.Text(kElName, kElNameMax + 1)), items[i].name);
+    RecordView el =
+        q.Sub(PT_Q_SERVICE_LIST_ELEMENTS + i * PT_Q_SERVICE_EL_SIZE, PT_Q_SERVICE_EL_SIZE);
+    EXPECT_EQ(el.U16(PT_Q_SERVICE_EL_NUMBER), items[i].number);
+    EXPECT_EQ(U(el.Text(PT_Q_SERVICE_EL_CODE, PT_Q_SERVICE_EL_CODE_CHARS + 1)), items[i].code);
+    EXPECT_EQ(U(el.Text(PT_Q_SERVICE_EL_NAME, PT_Q_SERVICE_EL_NAME_CHARS + 1)), items[i].name);
   }
 }
 
 TEST_F(QueryAnswererTest, PermittedDurationIsTheWholeMinutesTheMoneyPays) {
-  using namespace permitted_duration;
   struct Case {
     int64_t balance;
     std::string services;
@@ -252,20 +261,20 @@ TEST_F(QueryAnswererTest, PermittedDurationIsTheWholeMinutesTheMoneyPays) {
         .Prepare("UPDATE calling_points SET balance = ?1 WHERE id = 1")
         .Bind(1, c.balance)
         .Run();
-    QueryMessage m = OrderQuery(kFnPermittedDuration, kSize);
+    QueryMessage m = OrderQuery(PT_QF_PERMITTED_DURATION, PT_SIZE_Q_PERMITTED_DURATION);
     RecordView q = m.Query();
-    q.SetI32(kTariffKind, 12);
-    q.SetF64(kTime, c.time);
-    q.SetText(kServices, 1024, c.services);
-    q.SetText(kTariffNumber, 64, "78123123456");
+    q.SetI32(PT_Q_PERMITTED_DURATION_TARIFF_KIND, 12);
+    q.SetF64(PT_Q_PERMITTED_DURATION_TIME, c.time);
+    q.SetText(PT_Q_PERMITTED_DURATION_SERVICES, 1024, c.services);
+    q.SetText(PT_Q_PERMITTED_DURATION_TARIFF_NUMBER, 64, "78123123456");
     ASSERT_TRUE(answerer_->AnswerQuery(m.data()));
-    EXPECT_EQ(m.Status(), kStatusAnswered);
-    EXPECT_EQ(q.I32(kDuration), c.seconds) << MoneyText(c.balance) << " " << c.time;
+    EXPECT_EQ(m.Status(), PT_QSTATUS_ANSWERED);
+    EXPECT_EQ(q.I32(PT_Q_PERMITTED_DURATION_DURATION), c.seconds)
+        << MoneyText(c.balance) << " " << c.time;
   }
 }
 
 TEST_F(QueryAnswererTest, TalkCostCountsStartedMinutesAndServices) {
-  using namespace talk_cost;
   struct Case {
     int32_t duration;
     std::string number, services;
@@ -274,90 +283,89 @@ TEST_F(QueryAnswererTest, TalkCostCountsStartedMinutesAndServices) {
     int64_t cost;
   };
   const Case cases[] = {
-      {60, "78123123456", "", kNoon, kStatusAnswered, kDay},
-      {61, "78123123456", "", kNoon, kStatusAnswered, 2 * kDay},
-      {125, "78123123456", "", kLateEvening, kStatusAnswered, 3 * kNight},
-      {0, "78123123456", W("УВЕД,НО"), kNoon, kStatusAnswered, kNotice},
-      {30, "", W("УВЕД"), kNoon, kStatusAnswered, kNotice},
+      {60, "78123123456", "", kNoon, PT_QSTATUS_ANSWERED, kDay},
+      {61, "78123123456", "", kNoon, PT_QSTATUS_ANSWERED, 2 * kDay},
+      {125, "78123123456", "", kLateEvening, PT_QSTATUS_ANSWERED, 3 * kNight},
+      {0, "78123123456", W("УВЕД,НО"), kNoon, PT_QSTATUS_ANSWERED, kNotice},
+      {30, "", W("УВЕД"), kNoon, PT_QSTATUS_ANSWERED, kNotice},
       {30, "79991234567", "", kNoon, kStatusRefused, -10000},
       {30, "78123123456", W("НЕТАКОЙ"), kNoon, kStatusRefused, -10000},
   };
   for (const Case& c : cases) {
-    QueryMessage m = OrderQuery(kFnTalkCost, kSize);
+    QueryMessage m = OrderQuery(PT_QF_TALK_COST, PT_SIZE_Q_TALK_COST);
     RecordView q = m.Query();
-    q.SetI32(kTariffKind, 12);
-    q.SetText(kTariffNumber, 64, c.number);
-    q.SetText(kServices, 1024, c.services);
-    q.SetI32(kTimesCount, 1);
-    q.SetI32(kDurationsCount, 1);
-    q.SetI32(kTimesOffset, kTime);
-    q.SetI32(kDurationsOffset, kDuration);
-    q.SetI32(kCostsOffset, kCost);
-    q.SetF64(kTime, c.time);
-    q.SetI32(kDuration, c.duration);
-    q.SetI64(kCost, -10000);
+    q.SetI32(PT_Q_TALK_COST_TARIFF_KIND, 12);
+    q.SetText(PT_Q_TALK_COST_TARIFF_NUMBER, 64, c.number);
+    q.SetText(PT_Q_TALK_COST_SERVICES, 1024, c.services);
+    q.SetI32(PT_Q_TALK_COST_TIME_COUNT, 1);
+    q.SetI32(PT_Q_TALK_COST_DURATION_COUNT, 1);
+    q.SetI32(PT_Q_TALK_COST_TIMES_AT, PT_Q_TALK_COST_TIME);
+    q.SetI32(PT_Q_TALK_COST_DURATIONS_AT, PT_Q_TALK_COST_DURATION);
+    q.SetI32(PT_Q_TALK_COST_COSTS_AT, PT_Q_TALK_COST_COST);
+    q.SetF64(PT_Q_TALK_COST_TIME, c.time);
+    q.SetI32(PT_Q_TALK_COST_DURATION, c.duration);
+    q.SetI64(PT_Q_TALK_COST_COST, -10000);
     ASSERT_TRUE(answerer_->AnswerQuery(m.data()));
     EXPECT_EQ(m.Status(), c.status) << c.duration << " " << c.number;
-    EXPECT_EQ(q.I64(kCost), c.cost) << c.duration << " " << c.number;
+    EXPECT_EQ(q.I64(PT_Q_TALK_COST_COST), c.cost) << c.duration << " " << c.number;
   }
 }
 
 TEST_F(QueryAnswererTest, ServicesCostIsTheSumOfTheirPrices) {
-  using namespace services_cost;
-  QueryMessage m = OrderQuery(kFnServicesCost, kSize);
+  QueryMessage m = OrderQuery(PT_QF_SERVICES_COST, PT_SIZE_Q_SERVICES_COST);
   RecordView q = m.Query();
-  q.SetI32(kRecordNumber, orderId_);
-  q.SetText(kServices, 1024, W("НО, УВЕД"));
-  q.SetI32(kFirstValue, -1);
+  q.SetI32(PT_Q_SERVICES_COST_RECORD_NUMBER, orderId_);
+  q.SetText(PT_Q_SERVICES_COST_SERVICES, 1024, W("НО, УВЕД"));
+  q.SetI32(PT_Q_SERVICES_COST_FIRST_VALUE, -1);
   ASSERT_TRUE(answerer_->AnswerQuery(m.data()));
-  EXPECT_EQ(m.Status(), kStatusAnswered);
-  EXPECT_EQ(q.I64(kCost), kNotice);
+  EXPECT_EQ(m.Status(), PT_QSTATUS_ANSWERED);
+  EXPECT_EQ(q.I64(PT_Q_SERVICES_COST_COST), kNotice);
 }
 
 // A whole tariff service: opened, started, updated and closed; the account pays the cost.
 TEST_F(QueryAnswererTest, ServiceChargesTheCallingPointWhenClosed) {
-  QueryMessage open = OrderQuery(kFnOpenService, open_service::kSize);
-  open.Query().SetI32(open_service::kTariffKind, 12);
-  open.Query().SetF64(open_service::kTime, kNoon);
-  open.Query().SetText(open_service::kTariffNumber, 64, "78123123456");
-  open.Query().SetText(open_service::kServices, 1024, W("УВЕД"));
-  open.Query().SetText(open_service::kCalledNumber, 64, "3123456");
+  QueryMessage open = OrderQuery(PT_QF_OPEN_SERVICE, PT_SIZE_Q_OPEN_SERVICE);
+  open.Query().SetI32(PT_Q_OPEN_SERVICE_TARIFF_KIND, 12);
+  open.Query().SetF64(PT_Q_OPEN_SERVICE_TIME, kNoon);
+  open.Query().SetText(PT_Q_OPEN_SERVICE_TARIFF_NUMBER, 64, "78123123456");
+  open.Query().SetText(PT_Q_OPEN_SERVICE_SERVICES, 1024, W("УВЕД"));
+  open.Query().SetText(PT_Q_OPEN_SERVICE_CALLED_NUMBER, 64, "3123456");
   ASSERT_TRUE(answerer_->AnswerQuery(open.data()));
-  ASSERT_EQ(open.Status(), kStatusAnswered);
-  const int32_t id = open.Query().I32(open_service::kServiceId);
-  EXPECT_EQ(open.Query().I32(open_service::kPermitted),
+  ASSERT_EQ(open.Status(), PT_QSTATUS_ANSWERED);
+  const int32_t id = open.Query().I32(PT_Q_OPEN_SERVICE_SERVICE_ID);
+  EXPECT_EQ(open.Query().I32(PT_Q_OPEN_SERVICE_PERMITTED),
             static_cast<int32_t>((kMoscowBalance - kNotice) / kDay * 60));
 
-  QueryMessage start = OrderQuery(kFnStartService, start_service::kSize);
-  start.Query().SetI32(start_service::kServiceId, id);
-  start.Query().SetF64(start_service::kStartTime, kNoon);
-  start.Query().SetF64(start_service::kTime, kNoon);
-  start.Query().SetText(start_service::kTariffNumber, 64, "78123123456");
-  start.Query().SetText(start_service::kServices, 1024, W("УВЕД"));
+  QueryMessage start = OrderQuery(PT_QF_START_SERVICE, PT_SIZE_Q_START_SERVICE);
+  start.Query().SetI32(PT_Q_START_SERVICE_SERVICE_ID, id);
+  start.Query().SetF64(PT_Q_START_SERVICE_START_TIME, kNoon);
+  start.Query().SetF64(PT_Q_START_SERVICE_TIME, kNoon);
+  start.Query().SetText(PT_Q_START_SERVICE_TARIFF_NUMBER, 64, "78123123456");
+  start.Query().SetText(PT_Q_START_SERVICE_SERVICES, 1024, W("УВЕД"));
   ASSERT_TRUE(answerer_->AnswerQuery(start.data()));
-  ASSERT_EQ(start.Status(), kStatusAnswered);
+  ASSERT_EQ(start.Status(), PT_QSTATUS_ANSWERED);
 
   const int32_t talked = 130;
-  QueryMessage update = OrderQuery(kFnUpdateService, update_service::kSize);
-  update.Query().SetI32(update_service::kServiceId, id);
-  update.Query().SetI32(update_service::kDuration, talked);
-  update.Query().SetF64(update_service::kTime, kNoon);
-  update.Query().SetText(update_service::kServices, 1024, W("УВЕД"));
+  QueryMessage update = OrderQuery(PT_QF_UPDATE_SERVICE, PT_SIZE_Q_UPDATE_SERVICE);
+  update.Query().SetI32(PT_Q_UPDATE_SERVICE_SERVICE_ID, id);
+  update.Query().SetI32(PT_Q_UPDATE_SERVICE_DURATION, talked);
+  update.Query().SetF64(PT_Q_UPDATE_SERVICE_TIME, kNoon);
+  update.Query().SetText(PT_Q_UPDATE_SERVICE_SERVICES, 1024, W("УВЕД"));
   ASSERT_TRUE(answerer_->AnswerQuery(update.data()));
-  ASSERT_EQ(update.Status(), kStatusAnswered);
+  ASSERT_EQ(update.Status(), PT_QSTATUS_ANSWERED);
   const int64_t cost = 3 * kDay + kNotice;
-  EXPECT_EQ(update.Query().I64(update_service::kCost), cost);
-  EXPECT_EQ(update.Query().I32(update_service::kPermitted),
+  EXPECT_EQ(update.Query().I64(PT_Q_UPDATE_SERVICE_COST), cost);
+  EXPECT_EQ(update.Query().I32(PT_Q_UPDATE_SERVICE_PERMITTED),
             static_cast<int32_t>((kMoscowBalance - kNotice) / kDay * 60) - talked);
 
-  QueryMessage finish = OrderQuery(kFnFinishService, finish_service::kSize);
-  finish.Query().SetI32(finish_service::kServiceId, id);
-  finish.Query().SetI32(finish_service::kDuration, talked);
-  finish.Query().SetI32(finish_service::kCloseCode, 8);
-  finish.Query().SetText(finish_service::kServices, 1024, W("УВЕД"));
+  QueryMessage finish = OrderQuery(PT_QF_FINISH_SERVICE, PT_SIZE_Q_FINISH_SERVICE);
+  finish.Query().SetI32(PT_Q_FINISH_SERVICE_SERVICE_ID, id);
+  finish.Query().SetI32(PT_Q_FINISH_SERVICE_DURATION, talked);
+  finish.Query().SetI32(PT_Q_FINISH_SERVICE_CLOSE_CODE, 8);
+  finish.Query().SetText(PT_Q_FINISH_SERVICE_SERVICES, 1024, W("УВЕД"));
   ASSERT_TRUE(answerer_->AnswerQuery(finish.data()));
-  ASSERT_EQ(finish.Status(), kStatusAnswered);
-  EXPECT_EQ(finish.Query().I64(finish_service::kCost), cost);
+  ASSERT_EQ(finish.Status(), PT_QSTATUS_ANSWERED);
+  EXPECT_EQ(finish.Query().I64(PT_Q_FINISH_SERVICE_COST), cost);
   EXPECT_EQ(db_->CallingPointById(1)->balance, kMoscowBalance - cost);
 
   // A closed service cannot be closed again.
@@ -372,45 +380,45 @@ TEST_F(QueryAnswererTest, ServiceOpensWithNegativeSecondsWhenTheMoneyDoesNotCove
       .Prepare("UPDATE calling_points SET balance = ?1 WHERE id = 1")
       .Bind(1, kNotice - 1)
       .Run();
-  QueryMessage open = OrderQuery(kFnOpenService, open_service::kSize);
-  open.Query().SetF64(open_service::kTime, kNoon);
-  open.Query().SetText(open_service::kTariffNumber, 64, "78123123456");
-  open.Query().SetText(open_service::kServices, 1024, W("УВЕД"));
+  QueryMessage open = OrderQuery(PT_QF_OPEN_SERVICE, PT_SIZE_Q_OPEN_SERVICE);
+  open.Query().SetF64(PT_Q_OPEN_SERVICE_TIME, kNoon);
+  open.Query().SetText(PT_Q_OPEN_SERVICE_TARIFF_NUMBER, 64, "78123123456");
+  open.Query().SetText(PT_Q_OPEN_SERVICE_SERVICES, 1024, W("УВЕД"));
   ASSERT_TRUE(answerer_->AnswerQuery(open.data()));
-  EXPECT_EQ(open.Status(), kStatusAnswered);
-  EXPECT_LT(open.Query().I32(open_service::kPermitted), 0);
+  EXPECT_EQ(open.Status(), PT_QSTATUS_ANSWERED);
+  EXPECT_LT(open.Query().I32(PT_Q_OPEN_SERVICE_PERMITTED), 0);
 }
 
 // ---- Records that do not hold together ----
 
 TEST_F(QueryAnswererTest, ShortOrBrokenRecordsAreNotAnsweredAsIfWhole) {
   // A query record shorter than its function's layout.
-  QueryMessage shortQuery(kFnTalkCost, 600, orderId_, 0);
+  QueryMessage shortQuery(PT_QF_TALK_COST, 600, orderId_, 0);
   ASSERT_TRUE(answerer_->AnswerQuery(shortQuery.data()));
-  EXPECT_EQ(shortQuery.Status(), kStatusShortRecord);
+  EXPECT_EQ(shortQuery.Status(), PT_QSTATUS_NO_RECORD);
   EXPECT_EQ(shortQuery.Result(), 7);
   // An unknown function.
   QueryMessage unknown(999, 100, orderId_, 0);
   ASSERT_TRUE(answerer_->AnswerQuery(unknown.data()));
   EXPECT_EQ(unknown.Status(), kStatusUnknownFunction);
   // A QSize that runs past the message, and one below the header: not answered at all.
-  QueryMessage past(kFnOpenSession, open_session::kSize, orderId_, 0);
-  past.Message().SetI32(kMessageQSize, open_session::kSize + 2);
+  QueryMessage past(PT_QF_OPEN_SESSION, PT_SIZE_Q_OPEN_SESSION, orderId_, 0);
+  past.Message().SetI32(PT_R_QUERY_QSIZE, PT_SIZE_Q_OPEN_SESSION + 2);
   EXPECT_FALSE(answerer_->AnswerQuery(past.data()));
   EXPECT_EQ(past.Status(), 3);
-  QueryMessage tiny(kFnOpenSession, open_session::kSize, orderId_, 0);
-  tiny.Message().SetI32(kMessageQSize, 40);
+  QueryMessage tiny(PT_QF_OPEN_SESSION, PT_SIZE_Q_OPEN_SESSION, orderId_, 0);
+  tiny.Message().SetI32(PT_R_QUERY_QSIZE, 40);
   EXPECT_FALSE(answerer_->AnswerQuery(tiny.data()));
   EXPECT_FALSE(answerer_->AnswerQuery(nullptr));
   // Answer-array offsets that point outside the record write nothing outside it.
-  QueryMessage outside(kFnTalkCost, talk_cost::kSize, orderId_, 0);
-  outside.Query().SetI32(talk_cost::kTimesCount, 1);
-  outside.Query().SetI32(talk_cost::kDurationsCount, 1);
-  outside.Query().SetI32(talk_cost::kTimesOffset, talk_cost::kTime);
-  outside.Query().SetI32(talk_cost::kDurationsOffset, talk_cost::kDuration);
-  outside.Query().SetI32(talk_cost::kCostsOffset, talk_cost::kSize - 4);
+  QueryMessage outside(PT_QF_TALK_COST, PT_SIZE_Q_TALK_COST, orderId_, 0);
+  outside.Query().SetI32(PT_Q_TALK_COST_TIME_COUNT, 1);
+  outside.Query().SetI32(PT_Q_TALK_COST_DURATION_COUNT, 1);
+  outside.Query().SetI32(PT_Q_TALK_COST_TIMES_AT, PT_Q_TALK_COST_TIME);
+  outside.Query().SetI32(PT_Q_TALK_COST_DURATIONS_AT, PT_Q_TALK_COST_DURATION);
+  outside.Query().SetI32(PT_Q_TALK_COST_COSTS_AT, PT_SIZE_Q_TALK_COST - 4);
   ASSERT_TRUE(answerer_->AnswerQuery(outside.data()));
-  EXPECT_EQ(outside.Status(), kStatusShortRecord);
+  EXPECT_EQ(outside.Status(), PT_QSTATUS_NO_RECORD);
 }
 
 TEST_F(QueryAnswererTest, TariffErrorTextsComeFromTheDatabase) {
@@ -427,13 +435,13 @@ TEST_F(QueryAnswererTest, TariffErrorTextsComeFromTheDatabase) {
       {0, 0, false, ""},
   };
   for (const Case& c : cases) {
-    std::vector<uint8_t> record(tariff_error_text::kSize, 0);
+    std::vector<uint8_t> record(PT_SIZE_REQ_TARIFF_ERROR_TEXT, 0);
     RecordView r(record.data(), record.size());
-    r.SetI32(0, tariff_error_text::kSize);
-    r.SetI32(tariff_error_text::kDbIndex, c.index);
-    r.SetI32(tariff_error_text::kCode, c.code);
+    r.SetI32(0, PT_SIZE_REQ_TARIFF_ERROR_TEXT);
+    r.SetI32(PT_R_TARIFF_ERROR_DB_INDEX, c.index);
+    r.SetI32(PT_R_TARIFF_ERROR_CODE, c.code);
     EXPECT_EQ(answerer_->AnswerTariffErrorText(record.data()), c.answered) << c.code;
-    EXPECT_EQ(U(r.Text(tariff_error_text::kText, tariff_error_text::kTextMax + 1)), c.text);
+    EXPECT_EQ(U(r.Text(PT_R_TARIFF_ERROR_TEXT, PT_R_TARIFF_ERROR_TEXT_CHARS + 1)), c.text);
   }
 }
 

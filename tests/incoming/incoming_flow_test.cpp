@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/fake_query_host.h"
-#include "incoming/directory_records.h"
 #include "incoming/incoming_mtf.h"
 #include "module/blank_factory.h"
 #include "module/descriptor.h"
@@ -18,15 +17,9 @@
 #include "support/name_value_list.h"
 #include "tariff/blank_tar_service.h"
 #include "tariff/incoming_blank_tar_session.h"
-#include "tariff/service_records.h"
-#include "tariff/session_records.h"
 
 namespace pt {
 namespace {
-
-namespace sv = service_records;
-namespace ss = session_records;
-namespace dr = directory_records;
 
 constexpr uint32_t kBlankHandle = 100, kSession = 7, kCallA = 501, kCallB = 502, kConn = 601;
 constexpr Money kPerSecond = 100;  // 0.01 a second
@@ -82,45 +75,45 @@ class IncomingFlow : public ::testing::Test {
       host_.AnswerTrue(code);
     }
     // The tariff subsystem.
-    host_.Answer(ss::open::kFunction, [](fake::QueryBytes&) {});
-    host_.Answer(ss::service_list::kFunction, [this](fake::QueryBytes& q) {
+    host_.Answer(PT_QF_OPEN_SESSION, [](fake::QueryBytes&) {});
+    host_.Answer(PT_QF_SERVICE_LIST, [this](fake::QueryBytes& q) {
       int32_t n = 0;
       for (auto [number, code] : offered_) {
-        size_t e = ss::service_list::kElements + n++ * ss::service_list::kElementSize;
-        q.SetI32(e, static_cast<int32_t>(ss::service_list::kElementSize));
-        q.SetU16(e + ss::service_list::kItemNumber, number);
-        q.SetText(e + ss::service_list::kItemCode, code);
+        size_t e = PT_Q_SERVICE_LIST_ELEMENTS + n++ * PT_Q_SERVICE_EL_SIZE;
+        q.SetI32(e, static_cast<int32_t>(PT_Q_SERVICE_EL_SIZE));
+        q.SetU16(e + PT_Q_SERVICE_EL_NUMBER, number);
+        q.SetText(e + PT_Q_SERVICE_EL_CODE, code);
       }
-      q.SetI32(ss::service_list::kCount, n);
+      q.SetI32(PT_Q_SERVICE_LIST_COUNT, n);
     });
-    host_.Answer(ss::calling_point::kFunction,
-                 [](fake::QueryBytes& q) { q.SetText(ss::calling_point::kTariffCode, "495"); });
-    host_.Answer(dr::settlement::kFunction, [](fake::QueryBytes& q) {
-      q.SetI32(dr::settlement::kCount, 1);
-      size_t e = dr::settlement::kElements;
-      q.SetText(e + dr::settlement::kCode, "8495");
-      q.SetText(e + dr::settlement::kNames, W("МОСКВА,МОСКВА-ЦЕНТР"));
-      q.SetI32(e + dr::settlement::kDirValue, 17);
+    host_.Answer(PT_QF_CALLING_POINT,
+                 [](fake::QueryBytes& q) { q.SetText(PT_Q_CALLING_POINT_TARIFF_CODE, "495"); });
+    host_.Answer(PT_QF_SETTLEMENT, [](fake::QueryBytes& q) {
+      q.SetI32(PT_Q_SETTLEMENT_COUNT, 1);
+      size_t e = PT_Q_SETTLEMENT_ELEMENTS;
+      q.SetText(e + PT_Q_SETTLEMENT_EL_CODE, "8495");
+      q.SetText(e + PT_Q_SETTLEMENT_EL_NAMES, W("МОСКВА,МОСКВА-ЦЕНТР"));
+      q.SetI32(e + PT_Q_SETTLEMENT_EL_DIR_VALUE, 17);
     });
-    host_.Answer(ss::permitted_duration::kFunction, [this](fake::QueryBytes& q) {
-      q.SetI32(ss::permitted_duration::kDuration, permitted_);
+    host_.Answer(PT_QF_PERMITTED_DURATION, [this](fake::QueryBytes& q) {
+      q.SetI32(PT_Q_PERMITTED_DURATION_DURATION, permitted_);
     });
-    host_.Answer(ss::talk_cost::kFunction,
-                 [this](fake::QueryBytes& q) { q.SetI64(ss::talk_cost::kCost, talkCost_); });
-    host_.Answer(sv::open::kFunction, [this](fake::QueryBytes& q) {
-      q.SetI32(sv::open::kServiceId, 77);
-      q.SetI32(sv::open::kUpdatePeriod, 60);
-      q.SetI32(sv::open::kPermittedSeconds, permitted_);
+    host_.Answer(PT_QF_TALK_COST,
+                 [this](fake::QueryBytes& q) { q.SetI64(PT_Q_TALK_COST_COST, talkCost_); });
+    host_.Answer(PT_QF_OPEN_SERVICE, [this](fake::QueryBytes& q) {
+      q.SetI32(PT_Q_OPEN_SERVICE_SERVICE_ID, 77);
+      q.SetI32(PT_Q_OPEN_SERVICE_UPDATE_PERIOD, 60);
+      q.SetI32(PT_Q_OPEN_SERVICE_PERMITTED, permitted_);
     });
-    host_.Answer(sv::start::kFunction, [this](fake::QueryBytes& q) {
-      q.SetI32(sv::start::kPermittedSeconds, permitted_);
+    host_.Answer(PT_QF_START_SERVICE, [this](fake::QueryBytes& q) {
+      q.SetI32(PT_Q_START_SERVICE_PERMITTED, permitted_);
     });
-    host_.Answer(sv::update::kFunction, [this](fake::QueryBytes& q) {
-      q.SetI32(sv::update::kPermittedSeconds, permitted_ - q.I32(sv::update::kDuration));
-      q.SetI64(sv::update::kCost, q.I32(sv::update::kDuration) * kPerSecond);
+    host_.Answer(PT_QF_UPDATE_SERVICE, [this](fake::QueryBytes& q) {
+      q.SetI32(PT_Q_UPDATE_SERVICE_PERMITTED, permitted_ - q.I32(PT_Q_UPDATE_SERVICE_DURATION));
+      q.SetI64(PT_Q_UPDATE_SERVICE_COST, q.I32(PT_Q_UPDATE_SERVICE_DURATION) * kPerSecond);
     });
-    host_.Answer(sv::finish::kFunction, [](fake::QueryBytes& q) {
-      q.SetI64(sv::finish::kCost, q.I32(sv::finish::kDuration) * kPerSecond);
+    host_.Answer(PT_QF_FINISH_SERVICE, [](fake::QueryBytes& q) {
+      q.SetI64(PT_Q_FINISH_SERVICE_COST, q.I32(PT_Q_FINISH_SERVICE_DURATION) * kPerSecond);
     });
   }
   void TearDown() override { ModuleDescriptor().BlankClass = savedClass_; }
@@ -170,7 +163,7 @@ class IncomingFlow : public ::testing::Test {
 TEST_F(IncomingFlow, NewOrderOpensItsSessionForQueries) {
   auto blank = NewOrder();
   EXPECT_EQ(blank->GetTarState(), kTarSessionQueries);
-  EXPECT_EQ(Sent(ss::open::kFunction, ss::open::kMode), std::vector<int32_t>{1});
+  EXPECT_EQ(Sent(PT_QF_OPEN_SESSION, PT_Q_OPEN_SESSION_MODE), std::vector<int32_t>{1});
   ASSERT_EQ(blank->FHistory.Count(), 1);
   EXPECT_NE(blank->FHistory.Line(0).find(W("Создан оператором -1")), std::string::npos);
   std::vector<std::string> services, notes;
@@ -184,9 +177,8 @@ TEST_F(IncomingFlow, AttachingPartyATakesTheCallingPointFromTheDirectory) {
   EXPECT_EQ(blank->FSourceCode, "495");
   EXPECT_EQ(blank->FSourcePlace, W("МОСКВА"));
   EXPECT_EQ(blank->FSourceDirValue, 17);
-  ASSERT_EQ(host_.Sent(dr::settlement::kFunction).size(), 1u);
-  EXPECT_EQ(host_.Sent(dr::settlement::kFunction)[0].View().Text(dr::settlement::kSearchText, 17),
-            "8495");
+  ASSERT_EQ(host_.Sent(PT_QF_SETTLEMENT).size(), 1u);
+  EXPECT_EQ(host_.Sent(PT_QF_SETTLEMENT)[0].View().Text(PT_Q_SETTLEMENT_SEARCH_TEXT, 17), "8495");
 }
 
 TEST_F(IncomingFlow, WholeOrderIsChargedAndArchived) {
@@ -198,7 +190,7 @@ TEST_F(IncomingFlow, WholeOrderIsChargedAndArchived) {
 
   CallRef b = CallB();
   ASSERT_TRUE(blank->CanConnectCall(b));
-  EXPECT_EQ(Sent(sv::open::kFunction, sv::open::kChannel), std::vector<int32_t>{4});
+  EXPECT_EQ(Sent(PT_QF_OPEN_SERVICE, PT_Q_OPEN_SERVICE_CHANNEL), std::vector<int32_t>{4});
   blank->OnDialStart();
   stateB_ = 2;
   connection_ = kConn;
@@ -207,14 +199,15 @@ TEST_F(IncomingFlow, WholeOrderIsChargedAndArchived) {
   blank->OnTalkStart();
   EXPECT_EQ(blank->FTalkTime, At(10, 16, 0));
   EXPECT_EQ(blank->FDialledNumber, "1234567");
-  ASSERT_EQ(host_.Sent(sv::start::kFunction).size(), 1u);
+  ASSERT_EQ(host_.Sent(PT_QF_START_SERVICE).size(), 1u);
 
   // Timer ticks: the service is brought up to date at 1, 61, 121 ... seconds.
   for (int32_t second : {1, 2, 30, 60, 61, 62, 121}) {
     blank->SetTalkDuration(second);
     blank->OnTimer();
   }
-  EXPECT_EQ(Sent(sv::update::kFunction, sv::update::kDuration), (std::vector<int32_t>{1, 61, 121}));
+  EXPECT_EQ(Sent(PT_QF_UPDATE_SERVICE, PT_Q_UPDATE_SERVICE_DURATION),
+            (std::vector<int32_t>{1, 61, 121}));
   EXPECT_EQ(blank->GetCost(), 121.0 * kPerSecond);
 
   blank->SetTalkDuration(125);
@@ -224,10 +217,10 @@ TEST_F(IncomingFlow, WholeOrderIsChargedAndArchived) {
 
   connState_ = 0;
   ASSERT_TRUE(blank->Archivate(0));
-  auto finished = host_.Sent(sv::finish::kFunction);
+  auto finished = host_.Sent(PT_QF_FINISH_SERVICE);
   ASSERT_EQ(finished.size(), 1u);
-  EXPECT_EQ(finished[0].View().I32(sv::finish::kCloseCode), 8);
-  EXPECT_EQ(finished[0].View().I32(sv::finish::kDuration), 120);
+  EXPECT_EQ(finished[0].View().I32(PT_Q_FINISH_SERVICE_CLOSE_CODE), 8);
+  EXPECT_EQ(finished[0].View().I32(PT_Q_FINISH_SERVICE_DURATION), 120);
   EXPECT_EQ(blank->FChargedSum, 120 * kPerSecond);
   EXPECT_EQ(blank->FFinalSum, 120 * kPerSecond);
   EXPECT_EQ(blank->FExecTime, At(10, 16, 0)) << "the talk start";
@@ -262,9 +255,10 @@ TEST_F(IncomingFlow, CloseCodes) {
     } else {
       blank->CloseService(0, "", false);
     }
-    auto finished = host_.Sent(sv::finish::kFunction);
+    auto finished = host_.Sent(PT_QF_FINISH_SERVICE);
     ASSERT_EQ(finished.size(), 1u);
-    EXPECT_EQ(finished[0].View().I32(sv::finish::kCloseCode), c.code) << c.startTalk << c.brokenOff;
+    EXPECT_EQ(finished[0].View().I32(PT_Q_FINISH_SERVICE_CLOSE_CODE), c.code)
+        << c.startTalk << c.brokenOff;
   }
 }
 
@@ -273,7 +267,7 @@ TEST_F(IncomingFlow, PartyBWhilePartyAIsAwayIsRefused) {
   stateA_ = 1;
   EXPECT_FALSE(blank->CanConnectCall(CallB()));
   EXPECT_EQ(Messages(), std::vector<std::string>{W("Абонент А недоступен!")});
-  EXPECT_TRUE(host_.Sent(sv::open::kFunction).empty()) << "the service is not touched";
+  EXPECT_TRUE(host_.Sent(PT_QF_OPEN_SERVICE).empty()) << "the service is not touched";
 }
 
 TEST_F(IncomingFlow, NotEnoughMoneyForTheTalk) {
@@ -365,10 +359,10 @@ TEST_F(IncomingFlow, FreeingAnOrderMidTalkClosesItsService) {
     blank->OnTalkStart();
     blank->SetTalkDuration(30);
   }
-  auto finished = host_.Sent(sv::finish::kFunction);
+  auto finished = host_.Sent(PT_QF_FINISH_SERVICE);
   ASSERT_EQ(finished.size(), 1u) << "the service is not left open at the tariff subsystem";
-  EXPECT_EQ(finished[0].View().I32(sv::finish::kCloseCode), 9 + 501);
-  EXPECT_EQ(finished[0].View().I32(sv::finish::kDuration), 30);
+  EXPECT_EQ(finished[0].View().I32(PT_Q_FINISH_SERVICE_CLOSE_CODE), 9 + 501);
+  EXPECT_EQ(finished[0].View().I32(PT_Q_FINISH_SERVICE_DURATION), 30);
 }
 
 // The host makes the copy with message 2 from inside the duplicate request.

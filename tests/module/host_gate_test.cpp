@@ -113,22 +113,22 @@ TEST(InitQuery, ZeroFillsAndSetsTheSize) {
 std::vector<uint8_t> MakeQuery(size_t size) {
   std::vector<uint8_t> query(size);
   InitQuery(query.data(), query.size());
-  for (size_t i = kQueryHeaderSize; i < size; ++i) query[i] = static_cast<uint8_t>(i);
+  for (size_t i = PT_QUERY_HEADER_SIZE; i < size; ++i) query[i] = static_cast<uint8_t>(i);
   return query;
 }
 
 TEST(RunQuery, ShortOrMissingQueryIsRefusedWithoutAskingTheHost) {
   FakeHost host;
   host.defaultAnswer = 1;
-  std::vector<uint8_t> query(kQueryHeaderSize, 0);
+  std::vector<uint8_t> query(PT_QUERY_HEADER_SIZE, 0);
   InitQuery(query.data(), 40);
   const std::vector<uint8_t> before = query;
   int32_t rc = -1;
-  EXPECT_EQ(RunQuery(25, query.data(), kQueryLimit, 0, 7, &rc), 1);
+  EXPECT_EQ(RunQuery(25, query.data(), PT_QUERY_LIMIT, 0, 7, &rc), 1);
   EXPECT_EQ(rc, RC_NO_OBJECT);
   EXPECT_EQ(query, before);
   rc = -1;
-  EXPECT_EQ(RunQuery(25, nullptr, kQueryLimit, 0, 7, &rc), 1);
+  EXPECT_EQ(RunQuery(25, nullptr, PT_QUERY_LIMIT, 0, 7, &rc), 1);
   EXPECT_EQ(rc, RC_NO_OBJECT);
   EXPECT_TRUE(host.requests.empty());
 }
@@ -136,7 +136,7 @@ TEST(RunQuery, ShortOrMissingQueryIsRefusedWithoutAskingTheHost) {
 TEST(RunQuery, SendsTheQueryInsideAMessageRecord) {
   FakeHost host;
   std::vector<uint8_t> query = MakeQuery(60);
-  RunQuery(300, query.data(), kQueryLimit, 0x12, 0x3456, nullptr);
+  RunQuery(300, query.data(), PT_QUERY_LIMIT, 0x12, 0x3456, nullptr);
   ASSERT_EQ(host.requests.size(), 1u);
   const fake::SeenRequest& seen = host.requests[0];
   EXPECT_EQ(seen.handle, 0u);
@@ -148,13 +148,13 @@ TEST(RunQuery, SendsTheQueryInsideAMessageRecord) {
   EXPECT_EQ(LoadI32(q + 0), 60);
   EXPECT_EQ(LoadI32(q + 4), 300);
   EXPECT_EQ(LoadI32(q + 8), 0);
-  EXPECT_EQ(LoadI32(q + 12), kQueryLimit);
+  EXPECT_EQ(LoadI32(q + 12), PT_QUERY_LIMIT);
   EXPECT_EQ(LoadI32(q + 16), 0x3456);
   EXPECT_EQ(LoadI32(q + 20), 0x12);
   EXPECT_EQ(LoadI32(q + 24), 1);
   EXPECT_EQ(LoadI32(q + 28), 3);
-  for (size_t i = 32; i < kQueryHeaderSize; ++i) EXPECT_EQ(q[i], 0) << i;
-  for (size_t i = kQueryHeaderSize; i < 60; ++i) EXPECT_EQ(q[i], query[i]) << i;
+  for (size_t i = 32; i < PT_QUERY_HEADER_SIZE; ++i) EXPECT_EQ(q[i], 0) << i;
+  for (size_t i = PT_QUERY_HEADER_SIZE; i < 60; ++i) EXPECT_EQ(q[i], query[i]) << i;
 }
 
 TEST(RunQuery, UnansweredLeavesThePayloadAndReportsException) {
@@ -163,13 +163,13 @@ TEST(RunQuery, UnansweredLeavesThePayloadAndReportsException) {
     std::vector<uint8_t> query = MakeQuery(64);
     std::vector<uint8_t> expected = query;
     StoreI32(&expected[4], 71);
-    StoreI32(&expected[12], kQueryLimit);
+    StoreI32(&expected[12], PT_QUERY_LIMIT);
     StoreI32(&expected[16], -1);
     StoreI32(&expected[20], -1);
     StoreI32(&expected[24], 1);
     StoreI32(&expected[28], 3);
     int32_t rc = -1;
-    EXPECT_EQ(RunQuery(71, query.data(), kQueryLimit, -1, -1, &rc), 3);
+    EXPECT_EQ(RunQuery(71, query.data(), PT_QUERY_LIMIT, -1, -1, &rc), 3);
     EXPECT_EQ(rc, RC_EXCEPTION);
     EXPECT_EQ(query, expected) << "with callback: " << withCallback;
   }
@@ -186,7 +186,7 @@ TEST(RunQuery, AnswerIsCopiedBackWithTheHostsStatusAndResult) {
   });
   std::vector<uint8_t> query = MakeQuery(60);
   int32_t rc = -1;
-  EXPECT_EQ(RunQuery(5, query.data(), kQueryLimit, 0, 1, &rc), 0);
+  EXPECT_EQ(RunQuery(5, query.data(), PT_QUERY_LIMIT, 0, 1, &rc), 0);
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(query[50], 'Z');
   EXPECT_EQ(query[51], 51) << "the rest as sent";
@@ -210,7 +210,7 @@ TEST(RunQuery, HostsCountIsCutToTheQuerySent) {
     std::vector<uint8_t> guarded(query.size() + 16, 0x11);
     std::copy(query.begin(), query.end(), guarded.begin());
     int32_t rc = -1;
-    int32_t status = RunQuery(5, guarded.data(), kQueryLimit, 0, 1, &rc);
+    int32_t status = RunQuery(5, guarded.data(), PT_QUERY_LIMIT, 0, 1, &rc);
     EXPECT_EQ(LoadI32(guarded.data()), 60) << c.count;
     for (size_t i = 4; i < 60; ++i) {
       if (i < c.copied) {

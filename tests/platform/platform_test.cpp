@@ -6,6 +6,10 @@
 #include "platform/ini_file.h"
 #include "platform/library.h"
 #include "platform/paths.h"
+#include "platform/timer.h"
+
+#include <string>
+#include <vector>
 
 namespace pt {
 namespace {
@@ -65,6 +69,38 @@ TEST(Library, LoadsAndFindsFunctions) {
   EXPECT_EQ(LoadLibraryFile("/nonexistent/lib.so"), nullptr);
   EXPECT_EQ(GetLibraryFunction(nullptr, "x"), nullptr);
   EXPECT_EQ(ExtractFileName(GetModulePath()), "test_platform");
+}
+
+}  // namespace
+}  // namespace pt
+
+namespace pt {
+namespace {
+
+TEST(ManualTimerPort, TicksFallDueInOrderAndStopFromInsideATick) {
+  ScopedManualTimers timers;
+  std::vector<std::string> seen;
+  int32_t countdown = 3;
+  int32_t second = 0;
+  second = TimerPort().StartTimer(1000, [&] {
+    seen.push_back("s" + std::to_string(timers.Elapsed()));
+    if (--countdown == 0) TimerPort().StopTimer(second);
+  });
+  TimerPort().StartTimer(1500, [&] { seen.push_back("h" + std::to_string(timers.Elapsed())); });
+  timers.Advance(999);
+  EXPECT_TRUE(seen.empty());
+  timers.Advance(3501);
+  EXPECT_EQ(seen, (std::vector<std::string>{"s1000", "h1500", "s2000", "s3000", "h3000", "h4500"}));
+  EXPECT_EQ(timers.Running(), 1u) << "the countdown stopped itself";
+}
+
+TEST(ManualTimerPort, ScopedPortRestoresThePreviousOne) {
+  tTimerPort* outer = &TimerPort();
+  {
+    ScopedManualTimers timers;
+    EXPECT_EQ(&TimerPort(), &timers);
+  }
+  EXPECT_EQ(&TimerPort(), outer);
 }
 
 }  // namespace

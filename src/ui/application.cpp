@@ -1,0 +1,97 @@
+#include "ui/application.h"
+
+#include <QApplication>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include "platform/timer.h"
+#include "support/log.h"
+#include "support/message_dialog.h"
+#include "ui/fonts.h"
+#include "ui/message_form.h"
+#include "ui/qt_timer_port.h"
+#include "ui/window_messages.h"
+
+namespace pt {
+namespace {
+
+// The module's own application and what it must keep alive: Qt keeps argc and argv by reference.
+struct OwnApplication {
+  int argc = 1;
+  char name[16] = "pt_Incoming";
+  char* argv[2] = {name, nullptr};
+  std::unique_ptr<QApplication> app;
+};
+
+OwnApplication* gOwn = nullptr;
+QtTimerPort* gTimers = nullptr;
+tTimerPort* gPreviousTimers = nullptr;
+bool gAnswererInstalled = false;
+MessageDialogAnswerer gPreviousAnswerer;
+
+bool HasDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && *x11 != 0) || (wayland != nullptr && *wayland != 0);
+}
+
+}  // namespace
+
+bool StartUi() {
+  if (QApplication::instance() == nullptr) {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if ((platform == nullptr || *platform == 0) && !HasDisplay()) {
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    gOwn = new OwnApplication();
+    gOwn->app = std::make_unique<QApplication>(gOwn->argc, gOwn->argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+  } else if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    // A console Qt host: widgets cannot live without a QApplication.
+    LogMessage("UI: the host's application has no widgets");
+    return false;
+  }
+  InstallFontSubstitutions();
+  InstallWindowMessageFilter();
+  // An operator answers the module's questions in its dialogs; with no one to see them (the
+  // offscreen platform) the automatic answer is given at once.
+  if (!HeadlessPlatform() && !gAnswererInstalled) {
+    gPreviousAnswerer = SetMessageDialogAnswerer(&ShowMessageDialog);
+    gAnswererInstalled = true;
+  }
+  if (gTimers == nullptr) {
+    gTimers = new QtTimerPort();
+    gPreviousTimers = SetTimerPort(gTimers);
+  }
+  return true;
+}
+
+void StopUi() {
+  if (gAnswererInstalled) {
+    SetMessageDialogAnswerer(std::move(gPreviousAnswerer));
+    gAnswererInstalled = false;
+  }
+  RemoveWindowMessageFilter();
+  if (gTimers != nullptr) {
+    SetTimerPort(gPreviousTimers);
+    delete gTimers;
+    gTimers = nullptr;
+  }
+  if (gOwn != nullptr) {
+    gOwn->app.reset();
+    delete gOwn;
+    gOwn = nullptr;
+  }
+}
+
+bool OwnsApplication() {
+  return gOwn != nullptr;
+}
+
+bool HeadlessPlatform() {
+  return QGuiApplication::platformName() == QLatin1String("offscreen") ||
+         QGuiApplication::platformName() == QLatin1String("minimal");
+}
+
+}  // namespace pt
