@@ -5,6 +5,7 @@
 #   include/pt_module.h                         the C interface
 #   lib/pt_module/pt_Incoming.so                PT_INSTALL_MODULEDIR: the blank-type modules
 #   share/pt_module/templates/Incoming.fmt      PT_INSTALL_TEMPLATEDIR: their print templates
+#   share/pt_module/lang/English.lng            the language files, beside the templates
 #   share/doc/pt_Incoming/                      README.md, docs/, examples/
 #   lib/cmake/pt_module/                        find_package(pt_module)
 #   lib/pkgconfig/pt_module.pc                  pkg-config pt_module
@@ -62,6 +63,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/pt_module.h DESTINATION ${CMAKE_INST
 install(TARGETS pt_Incoming LIBRARY DESTINATION ${PT_INSTALL_MODULEDIR})
 install(TARGETS pt-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/templates/Incoming.fmt DESTINATION ${PT_INSTALL_TEMPLATEDIR})
+# The language files beside the templates (share/pt_module/lang/).
+cmake_path(GET PT_INSTALL_TEMPLATEDIR PARENT_PATH PT_INSTALL_LANGDIR)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/lang/ DESTINATION ${PT_INSTALL_LANGDIR}/lang
+  FILES_MATCHING PATTERN "*.lng")
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
