@@ -659,6 +659,8 @@ void TfmCustomMTF::changeEvent(QEvent* event) {
   // (questions, the list chooser) leave the blank bound: their callers go on with it.
   QWidget* active = QApplication::activeWindow();
   if (active == nullptr || active == this || QApplication::activeModalWidget() != nullptr) return;
+  // A modal window of the module that is closing stays the active window for a moment.
+  if (!active->isVisible()) return;
   if (active->isWindow() && (active->windowFlags() & Qt::Popup) == Qt::Popup) return;
   if (FBlank != nullptr) SetBlank(nullptr);
 }

@@ -1,5 +1,7 @@
 #include "support/duration.h"
 
+#include <cstdint>
+
 #include "support/cp1251.h"
 #include "support/format.h"
 #include "support/numbers.h"
@@ -28,7 +30,9 @@ int32_t ParseDuration(std::string_view text) {
   if (s == std::string_view::npos) return -1;
   const int32_t seconds = NumberPart(rest.substr(0, s));
   if (minutes == -1 || seconds == -1) return -1;
-  return minutes * 60 + seconds;
+  // A duration past the int32 range does not read either.
+  const int64_t total = int64_t{minutes} * 60 + seconds;
+  return total <= INT32_MAX ? static_cast<int32_t>(total) : -1;
 }
 
 std::string DurationText(int32_t seconds) {

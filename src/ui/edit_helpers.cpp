@@ -69,7 +69,9 @@ void PhoneListKeyDown(QLineEdit* edit, int32_t& fixedLength, uint16_t& key, int3
     edit->backspace();
     edit->setReadOnly(true);
   }
-  edit->setModified(TrimmedText(edit) != before);
+  // A change sets the modified flag; a key that changed nothing leaves it as it was, so numbers
+  // appended before an arrow key or a refused character are still stored when the edit is left.
+  if (TrimmedText(edit) != before) edit->setModified(true);
   key = 0;
 }
 

@@ -21,8 +21,8 @@ QWidget* AddEditUnderline(QWidget* edit);
 void PhoneListEnter(QLineEdit* edit, int32_t& fixedLength);
 
 // A key went down (a virtual-key code, see ui/key_codes.h; shift state as ShiftStateOf). In a
-// read-only edit Backspace deletes after the fixed part and its comma only, the modified flag
-// tells whether the trimmed text changed, and every key is swallowed (key := 0).
+// read-only edit Backspace deletes after the fixed part and its comma only, a change of the trimmed
+// text sets the modified flag (nothing clears it), and every key is swallowed (key := 0).
 void PhoneListKeyDown(QLineEdit* edit, int32_t& fixedLength, uint16_t& key, int32_t shift);
 
 // A character was typed (Windows-1251). A read-only edit inserts it where PhoneListAccepts allows,

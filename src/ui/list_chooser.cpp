@@ -1,5 +1,6 @@
 #include "ui/list_chooser.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -7,6 +8,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTextOption>
@@ -38,12 +40,20 @@ constexpr int kScreenDesignWidth = 1024;
 
 int gOpenChoosers = 0;
 
+// Counts the open choosers; when one closes, the window that was active before it (the form that
+// asked) becomes active again, with its focused control, as after any modal window of the module.
 class ScopedOpenChooser {
  public:
-  ScopedOpenChooser() { ++gOpenChoosers; }
-  ~ScopedOpenChooser() { --gOpenChoosers; }
+  ScopedOpenChooser() : previous_(QApplication::activeWindow()) { ++gOpenChoosers; }
+  ~ScopedOpenChooser() {
+    --gOpenChoosers;
+    if (previous_ != nullptr && previous_->isVisible()) previous_->activateWindow();
+  }
   ScopedOpenChooser(const ScopedOpenChooser&) = delete;
   ScopedOpenChooser& operator=(const ScopedOpenChooser&) = delete;
+
+ private:
+  QPointer<QWidget> previous_;
 };
 
 // Lines of a fixed height; with a tab distance, the text is drawn with tabs expanded to it.

@@ -137,6 +137,9 @@ TEST(PhoneListEdit, NumbersTypedAfterTheFixedPartAndLeft) {
       << "Backspace stops at the comma after the fixed part";
 
   QTest::keyClicks(phones.edit, "1");
+  QTest::keyClick(phones.edit, Qt::Key_Left);
+  QTest::keyClick(phones.edit, '+');  // not a phone character: refused
+  EXPECT_TRUE(phones.edit->isModified()) << "keys that change nothing keep the appended number";
   PhoneListExit(phones.edit, phones.fixedLength);
   EXPECT_EQ(phones.edit->text(), Q("8495123,1"));
   EXPECT_EQ(phones.fixedLength, 9);

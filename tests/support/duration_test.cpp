@@ -33,6 +33,9 @@ TEST(Duration, ParseDuration) {
       {"", -1},
       {"  12m.30s.", -1},
       {"   0м. 1с. 5с.", 1},
+      {"35791394м. 7с.", 2147483647},  // the largest that fits
+      {"35791394м. 8с.", -1},          // past the int32 range: unreadable, not wrapped
+      {"2000000000м. 0с.", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,0 +1,337 @@
+// The incoming form's field entry: the exit handlers that check what the operator typed, complete
+// it from the exchange's directory and store it in the blank, and the category, notes and services
+// choosers.
+#include <QKeyEvent>
+#include <QPointer>
+#include <algorithm>
+
+#include "forms/incoming_form.h"
+#include "incoming/directory.h"
+#include "incoming/incoming_mtf.h"
+#include "support/comma_list.h"
+#include "support/cp1251.h"
+#include "support/duration.h"
+#include "support/format.h"
+#include "ui/edit_helpers.h"
+#include "ui/edits.h"
+#include "ui/list_chooser.h"
+#include "ui/qt_text.h"
+#include "wire/host_requests.h"
+
+namespace pt {
+namespace {
+
+std::string TrimmedText(const QLineEdit* edit) {
+  return Trim(ToCp1251(edit->text()));
+}
+
+void SetText(QLineEdit* edit, std::string_view text) {
+  edit->setText(FromCp1251(text));
+}
+
+// Pads with blanks or cuts to exactly `width` characters.
+std::string Fit(std::string_view text, size_t width) {
+  std::string result(text.substr(0, width));
+  result.resize(width, ' ');
+  return result;
+}
+
+// The focus stays in `edit` (effective when it was left by Enter), the caret at the end.
+void KeepFocus(QLineEdit* edit, QWidget*& next) {
+  next = edit;
+  edit->end(false);
+}
+
+}  // namespace
+
+void TfmIncomingMTF::edSourceCodeExit(QWidget*, int reason, QWidget*& next) {
+  tIncomingMTF* blank = IncomingBlank();
+  if (!edSourceCode->isModified() || blank == nullptr) {
+    edSourceCode->setModified(false);
+    return;
+  }
+  edSourceCode->setModified(false);
+  const std::string code = TrimmedText(edSourceCode);
+  if (code.empty()) return;
+  if (code == blank->GetSourceCode() && !TrimmedText(edSourcePlace).empty()) return;
+
+  std::vector<std::string> names;
+  tSettlementDetails details;
+  const std::string prefix = GetAccessPrefix();
+  if (!StillBound(blank)) return;
+  if (FindSettlementByCode(blank->GetDbIndex(), prefix + code, &names, &details) == 0) {
+    blank->FSourceDirValue = details.DirValue;
+  }
+  if (!StillBound(blank)) return;
+  int32_t taken = -1;
+  if (names.empty()) {
+    blank->ShowHostMessage(std::string(PT_W1251("Код \"8")) + code +
+                           std::string(PT_W1251("\"не найден в базе данных!")));
+    if (!StillBound(blank)) return;
+  } else if (names.size() == 1) {
+    taken = 0;
+  } else if (reason == kExitByKeyboard) {
+    taken = ChooseFromList(edSourceCode, edSourceCode->height(), 0,
+                           edSourcePlace->width() + edSourceCode->width(), 0, names, -1);
+    if (!StillBound(blank)) return;
+  }
+  if (taken >= 0) {
+    SetText(edSourcePlace, names[static_cast<size_t>(taken)]);
+    SetText(edSourceCode, code);
+  } else if (!names.empty()) {
+    KeepFocus(edSourceCode, next);
+  }
+  edSourceCode->setModified(false);
+  edSourcePlace->setModified(false);
+  blank->SetSourceCode(ToCp1251(edSourceCode->text()));
+  blank->SetSourcePlace(ToCp1251(edSourcePlace->text()));
+  blank->RefreshForm();
+}
+
+void TfmIncomingMTF::edSourcePlaceExit(QWidget*, int reason, QWidget*& next) {
+  tIncomingMTF* blank = IncomingBlank();
+  const bool codeEmpty = TrimmedText(edSourceCode).empty();
+  if ((!edSourcePlace->isModified() && !codeEmpty) || blank == nullptr) {
+    edSourcePlace->setModified(false);
+    return;
+  }
+  edSourcePlace->setModified(false);
+  const std::string place = TrimmedText(edSourcePlace);
+  if (place.empty()) return;
+  if (place == blank->GetSourcePlace() && !codeEmpty) return;
+
+  std::vector<std::string> candidates;
+  FindSettlementsByName(blank->GetDbIndex(), place, &candidates);
+  if (!StillBound(blank)) return;
+  int32_t taken = -1;
+  if (candidates.empty()) {
+    edSourceCode->clear();
+    blank->ShowHostMessage(PT_W1251("Город не найден в базе данных!"));
+    if (!StillBound(blank)) return;
+  } else if (candidates.size() == 1) {
+    taken = 0;
+  } else {
+    if (reason == kExitByKeyboard) {
+      std::vector<std::string> lines;
+      lines.reserve(candidates.size());
+      for (const std::string& candidate : candidates) {
+        const std::vector<std::string> items = SplitCommaList(candidate);
+        const std::string name = items.empty() ? std::string() : Trim(items.back()).substr(0, 25);
+        const std::string code = items.empty() ? std::string() : items.front();
+        lines.push_back(Format("%-25s %s", {name, code}));
+      }
+      taken = ChooseFromList(edSourcePlace, edSourcePlace->height(), 0,
+                             edSourcePlace->width() + edSourceCode->width(), 0, lines, -1);
+      if (!StillBound(blank)) return;
+    }
+    if (taken < 0) KeepFocus(edSourcePlace, next);
+  }
+  if (taken >= 0) {
+    const std::vector<std::string> items = SplitCommaList(candidates[static_cast<size_t>(taken)]);
+    if (items.size() >= 2) {
+      SetText(edSourcePlace, items[1]);
+      SetText(edSourceCode, items[0]);
+    } else {
+      edSourcePlace->clear();
+      edSourceCode->clear();
+    }
+  }
+  edSourceCode->setModified(false);
+  edSourcePlace->setModified(false);
+  blank->SetSourcePlace(ToCp1251(edSourcePlace->text()));
+  blank->SetSourceCode(ToCp1251(edSourceCode->text()));
+  blank->RefreshForm();
+}
+
+bool TfmIncomingMTF::edCategTypeKeyDown(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Space || event->modifiers() != Qt::NoModifier) return false;
+  const std::vector<std::string> names = CategoryNames();
+  const int32_t current = FindInCommaList(names, ToCp1251(edCategType->text()));
+  const int32_t chosen = ChooseFromList(edCategType, 0, 0, kWidthOfAnchor, 0, names, current);
+  if (chosen >= 0 && static_cast<size_t>(chosen) < names.size()) {
+    SetText(edCategType, names[static_cast<size_t>(chosen)]);
+    edCategType->setModified(true);
+  }
+  return true;
+}
+
+void TfmIncomingMTF::edCategTypeExit(QWidget*, int, QWidget*&) {
+  tIncomingMTF* blank = IncomingBlank();
+  const bool modified = edCategType->isModified();
+  edCategType->setModified(false);
+  if (!modified || blank == nullptr) return;
+  blank->SetCategType(FindInCommaList(CategoryNames(), ToCp1251(edCategType->text())));
+}
+
+void TfmIncomingMTF::edSourceOperExit(QWidget*, int, QWidget*&) {
+  tIncomingMTF* blank = IncomingBlank();
+  const bool modified = edSourceOper->isModified();
+  edSourceOper->setModified(false);
+  if (modified && blank != nullptr) blank->SetSourceOper(ToCp1251(edSourceOper->text()));
+}
+
+void TfmIncomingMTF::edSourceNOrderExit(QWidget*, int, QWidget*&) {
+  tIncomingMTF* blank = IncomingBlank();
+  const bool modified = edSourceNOrder->isModified();
+  edSourceNOrder->setModified(false);
+  if (modified && blank != nullptr) blank->SetSourceNOrder(ToCp1251(edSourceNOrder->text()));
+}
+
+void TfmIncomingMTF::edDestPhonesExit(QWidget*, int, QWidget*&) {
+  PhoneListExit(edDestPhones, FPhoneFixedLength);
+  tIncomingMTF* blank = IncomingBlank();
+  const bool modified = edDestPhones->isModified();
+  edDestPhones->setModified(false);
+  if (!modified || blank == nullptr) return;
+  const std::string text = ToCp1251(edDestPhones->text());
+  if (blank->GetDestPhones() == text) return;
+  std::string phones = Trim(text);
+  if (!phones.empty() && phones.back() == ',') phones.pop_back();
+  blank->SetDestPhones(Trim(phones));
+  if (StillBound(blank)) blank->RefreshForm();
+}
+
+void TfmIncomingMTF::edDestNameExit(QWidget*, int reason, QWidget*& next) {
+  tIncomingMTF* blank = IncomingBlank();
+  if (blank == nullptr) {
+    edDestName->setModified(false);
+    return;
+  }
+  if (edDestName->isModified()) blank->SetDestName(ToCp1251(edDestName->text()));
+  edDestName->setModified(false);
+  const std::string name = TrimmedText(edDestName);
+  if (!TrimmedText(edDestPhones).empty() || name.empty()) return;
+
+  std::vector<std::string> candidates;
+  FindSubscribersByName(blank->GetDbIndex(), name, &candidates);
+  if (!StillBound(blank)) return;
+  int32_t taken = -1;
+  if (candidates.empty()) {
+    blank->ShowHostMessage(PT_W1251("Абонент не найден в базе данных!"));
+    if (!StillBound(blank)) return;
+  } else if (candidates.size() == 1) {
+    taken = 0;
+  } else {
+    if (reason == kExitByKeyboard) {
+      std::vector<std::string> lines;
+      lines.reserve(candidates.size());
+      for (const std::string& candidate : candidates) {
+        const std::vector<std::string> items = SplitCommaList(candidate);
+        std::string line = Fit(items.empty() ? std::string() : items[0], 12) + '\t';
+        if (items.size() > 1) line += ' ' + Fit(items[1], 25) + '\t';
+        if (items.size() > 2) line += ' ' + items[2];
+        lines.push_back(std::move(line));
+      }
+      taken = ChooseFromList(edDestName, edDestName->height(), 0, kWidthOfWidestLine, 0, lines, -1);
+      if (!StillBound(blank)) return;
+    }
+    if (taken < 0) KeepFocus(edDestName, next);
+  }
+  if (taken >= 0) {
+    const std::vector<std::string> items = SplitCommaList(candidates[static_cast<size_t>(taken)]);
+    if (items.size() >= 2) {
+      SetText(edDestPhones, Trim(items[0]));
+      SetText(edDestName, Trim(items[1]));
+    } else {
+      edDestPhones->clear();
+      edDestName->clear();
+    }
+  }
+  edDestPhones->setModified(false);
+  edDestName->setModified(false);
+  blank->SetDestPhones(TrimmedText(edDestPhones));
+  if (!StillBound(blank)) return;
+  blank->SetDestName(TrimmedText(edDestName));
+  blank->RefreshForm();
+}
+
+void TfmIncomingMTF::meOrderDateExit(QWidget* sender, int, QWidget*&) {
+  auto* edit = qobject_cast<QLineEdit*>(sender);
+  tIncomingMTF* blank = IncomingBlank();
+  if (edit == nullptr) return;
+  const bool modified = edit->isModified();
+  edit->setModified(false);
+  if (!modified || blank == nullptr) return;
+  double moment = OrderedTimeOfFields();
+  const double orderTime = blank->GetOrderTime();
+  if (orderTime > moment) moment = orderTime;
+  if (moment != blank->GetProcTime()) blank->SetProcTime(moment);
+  // Refreshed also when the time stays, so that a time replaced by the order's is shown as such
+  // (and not saved later as typed).
+  if (StillBound(blank)) blank->RefreshForm();
+}
+
+void TfmIncomingMTF::meZakDurExit(QWidget*, int, QWidget*&) {
+  tIncomingMTF* blank = IncomingBlank();
+  const bool modified = meZakDur->isModified();
+  meZakDur->setModified(false);
+  if (!modified || blank == nullptr) return;
+  const int32_t d = ParseDuration(ToCp1251(meZakDur->MaskText()));
+  if (d >= 0) blank->SetZakDur(d);
+  if (StillBound(blank)) blank->RefreshForm();
+}
+
+bool TfmIncomingMTF::lbxSLNotesKeyDown(QKeyEvent* event) {
+  return ServiceListKeyDown(lbxSLNotes, true, event);
+}
+
+bool TfmIncomingMTF::lbxServicesKeyDown(QKeyEvent* event) {
+  return ServiceListKeyDown(lbxServices, false, event);
+}
+
+void TfmIncomingMTF::StoreServiceList(TListBox* list, bool notes) {
+  tIncomingMTF* blank = IncomingBlank();
+  if (blank == nullptr) return;
+  const std::string items = list->CommaText();
+  if (notes) {
+    blank->SetServNotes(items);
+  } else {
+    blank->SetServices(items);
+  }
+  blank->RefreshForm();
+}
+
+bool TfmIncomingMTF::ServiceListKeyDown(TListBox* list, bool notes, QKeyEvent* event) {
+  tIncomingMTF* blank = IncomingBlank();
+  if (blank == nullptr) return false;
+  const Qt::KeyboardModifiers mods =
+      event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  const bool open = (event->key() == Qt::Key_Space && mods == Qt::NoModifier) ||
+                    (event->key() == Qt::Key_Down && mods == Qt::AltModifier);
+  if (open) {
+    std::vector<std::string> entries;
+    if (notes) {
+      blank->ListAvailableNotes(&entries);
+    } else {
+      blank->ListAvailableServices(&entries);
+    }
+    if (!StillBound(blank)) return true;
+    std::vector<tMarkedLine> lines;
+    lines.reserve(entries.size());
+    for (std::string& entry : entries) lines.push_back({std::move(entry), 0});
+    if (!ChooseManyFromList(list, 0, 0, kWidthOfAnchor, kHeightAbove, lines)) return true;
+    if (!StillBound(blank)) return true;
+    blank->SaveFormInput();
+    if (!StillBound(blank)) return true;
+    for (const tMarkedLine& line : lines) {
+      if (line.mark == 1) list->addItem(FromCp1251(line.text));
+    }
+    StoreServiceList(list, notes);
+    return true;
+  }
+  if (event->key() == Qt::Key_Backspace && mods == Qt::NoModifier) {
+    const int row = list->currentRow();
+    if (row < 0 || list->currentItem() == nullptr || !list->currentItem()->isSelected()) {
+      return true;
+    }
+    blank->SaveFormInput();
+    if (!StillBound(blank)) return true;
+    delete list->takeItem(row);
+    if (list->count() > 0) list->setCurrentRow(std::min(row, list->count() - 1));
+    StoreServiceList(list, notes);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace pt
