@@ -15,9 +15,18 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "exchange_db.h"
 #include "forms/custom_form.h"
 #include "harness.h"
+#include "scenario_runner.h"
+#include "support/cp1251.h"
+#include "support/name_value_list.h"
 #include "ui/window_messages.h"
+#include "workstation.h"
 
 extern char** environ;
 
@@ -77,6 +86,81 @@ TEST(Window, AHostThatPumpsGLibDrivesTheForm) {
   ASSERT_TRUE(PumpUntil([&] { return !host.RequestsWith(PT_REQ_FORM_HIDDEN).empty(); }));
   EXPECT_TRUE(host.FreeObject(blank));
   EXPECT_EQ(host.Finalize(), 1);
+}
+
+// A whole incoming order typed into the module's real form on the SQLite reference host, after
+// party A's call was attached: the code with two settlements (the chooser opens and Enter takes
+// the first), the operator and order
+// number, the surname completed from the directory, the duration and a service marked in the
+// chooser. The state the host saves holds what was typed.
+TEST(Window, AWholeOrderTypedIntoTheForm) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("pt_window_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  setenv("PT_HOST_EXE", (dir / "pt-host").c_str(), 1);
+  std::string state;
+  {
+    host::ExchangeDb db = host::ExchangeDb::Create((dir / "exchange.db").string());
+    db.CreateSample();
+    host::Workstation ws(db, host::ModuleLibrary::DefaultModulePath());
+    ASSERT_TRUE(ws.Start().ok);
+    std::ostringstream narration;
+    host::ScenarioRunner runner(ws, narration, false);
+    const auto setUp = nlohmann::json::parse(R"({"steps": [
+        {"do": "session", "operator": 17},
+        {"do": "create", "order": "order"},
+        {"do": "call", "call": "A", "party": "A", "ani": "4957654321", "channel": 5, "state": 2},
+        {"do": "attach", "order": "order", "call": "A"}]})");
+    const host::RunSummary prepared = runner.Run(setUp, "set-up");
+    ASSERT_FALSE(prepared.broken) << prepared.error << narration.str();
+    const uint32_t order = runner.OrderNamed("order");
+
+    host::RecordBuilder show(PT_SIZE_BLANK_VALUE);
+    show.I32(PT_M_BLANK_VALUE, 0);
+    ASSERT_TRUE(ws.Send(order, PT_MSG_BLANK_SHOW, show).ok);
+    const uint32_t window = static_cast<uint32_t>(show.GetI32(PT_M_BLANK_VALUE));
+    ASSERT_NE(window, 0u);
+    ASSERT_EQ(XdoTool({"windowfocus", "--sync", std::to_string(window)}), 0);
+    // The keys a chooser takes go in the same xdotool call as the key that opens it: the chooser
+    // is modal, and this host pumps its main context only between xdotool runs.
+    const std::vector<std::vector<std::string>> keys = {
+        {"key", "ctrl+a"},  // the code party A brought
+        {"type", "--delay", "40", "4822"},
+        {"key", "--delay", "400", "Tab", "Return"},  // ТВЕРЬ of the two
+        {"key", "Tab"},                              // the place as it is
+        {"type", "--delay", "40", "12"},             // the operator there
+        {"key", "Tab"},
+        {"type", "--delay", "40", "345"},  // the order number there
+        {"key", "Tab", "Tab"},             // no phones: on to the surname
+        {"type", "--delay", "40", "ИВАНОВ ИВАН"},
+        {"key", "Tab", "Tab", "Tab"},        // completed; date, time
+        {"type", "--delay", "40", "00300"},  // 3 minutes
+        {"key", "Tab", "Tab"},               // the notes; the services
+        {"key", "--delay", "400", "space", "space", "Return"},
+    };
+    for (const auto& k : keys) ASSERT_EQ(XdoTool(k), 0) << k.back();
+    ASSERT_EQ(XdoTool({"key", "Escape"}), 0);
+    PumpUntil([] { return false; }, 300);  // the form lets the order go
+    const auto save = nlohmann::json::parse(R"({"steps": [{"do": "save", "order": "order"}]})");
+    const host::RunSummary saved = runner.Run(save, "save");
+    ASSERT_FALSE(saved.broken) << saved.error << narration.str();
+    state = Utf8ToCp1251(db.OrderById(ws.Order(order)->id)->state);
+    ASSERT_TRUE(ws.Stop().ok);
+  }
+  unsetenv("PT_HOST_EXE");
+  std::filesystem::remove_all(dir);
+
+  const NameValueList fields(state);
+  EXPECT_EQ(fields.Value("6"), "4822") << Cp1251ToUtf8(state);
+  EXPECT_EQ(fields.Value("5"), Utf8ToCp1251("ТВЕРЬ"));
+  EXPECT_EQ(fields.Value("7"), "12");
+  EXPECT_EQ(fields.Value("8"), "345");
+  EXPECT_EQ(fields.Value("11"), Utf8ToCp1251("ИВАНОВ ИВАН ПЕТРОВИЧ"));
+  EXPECT_EQ(fields.Value("10"), "3123456");
+  EXPECT_EQ(fields.Value("14"), "180");
+  EXPECT_EQ(fields.Value("16"), Utf8ToCp1251("УВЕД")) << "the first service, marked in the chooser";
 }
 
 TEST(Window, TheHostsPageMessageArrivesAsAClientMessage) {
