@@ -3,15 +3,19 @@
 // orders per second and the module's share of the time (time inside the exports, less the host's
 // answers, over the whole order). BM_OrdersSoak works Arg orders in one process and reports the
 // resident size and the orders whose saved state did not load back into a blank.
+// BM_WorkstationProcesses runs whole orders in one and in three pt-host processes on one database.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "exchange_db.h"
 #include "support/cp1251.h"
@@ -179,6 +183,75 @@ void BM_OrdersSoak(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OrdersSoak)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Workstations on one database: Arg pt-host processes run 400 orders each (created, archived,
+// saved, freed) against one exchange database at the same time. Counters: the orders per second
+// of all of them together, and the orders that did not get a number of their own.
+void BM_WorkstationProcesses(benchmark::State& state) {
+  const int processes = static_cast<int>(state.range(0));
+  constexpr int kOrders = 400;
+  const std::string host = std::string(PT_BUILD_DIR) + "/pt-host";
+  if (!fs::exists(host)) {
+    state.SkipWithError("pt-host is not built");
+    return;
+  }
+  const fs::path dir =
+      fs::temp_directory_path() / ("pt_bench_processes_" + std::to_string(getpid()));
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string db = (dir / "exchange.db").string();
+    ExchangeDb::Create(db).CreateSample();
+    const std::string scenario = (dir / "orders.json").string();
+    std::ofstream(scenario) << R"({"steps": [{"do": "session", "operator": 17},
+      {"do": "repeat", "times": )"
+                            << kOrders << R"(, "steps": [
+        {"do": "create", "order": "o", "code": "495", "phones": "3123456", "zakdur": "300"},
+        {"do": "archive", "order": "o"}, {"do": "save", "order": "o"},
+        {"do": "free", "order": "o"}]}]})";
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<pid_t> pids;
+    for (int i = 0; i < processes; ++i) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        const std::string out = (dir / ("ws" + std::to_string(i) + ".out")).string();
+        if (std::freopen(out.c_str(), "w", stdout) == nullptr ||
+            std::freopen(out.c_str(), "a", stderr) == nullptr) {
+          _exit(126);
+        }
+        execl(host.c_str(), host.c_str(), "run", scenario.c_str(), "--db", db.c_str(), "--quiet",
+              "--lenient", static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      pids.push_back(pid);
+    }
+    bool failed = false;
+    for (pid_t pid : pids) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      failed |= !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
+    ExchangeDb check = ExchangeDb::Open(db);
+    auto s = check.Db().Prepare("SELECT COUNT(*) - COUNT(DISTINCT order_number) FROM orders");
+    s.Step();
+    state.counters["shared_numbers"] = static_cast<double>(s.Int(0));
+    state.counters["orders_per_s"] = processes * kOrders / seconds;
+    if (failed) state.SkipWithError("a pt-host process failed");
+    state.ResumeTiming();
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_WorkstationProcesses)
+    ->Arg(1)
+    ->Arg(3)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 // The module alone, without the database: orders created, postponed, saved and freed by a host
 // that answers nothing. Its resident size is the module's own (plus the harness).

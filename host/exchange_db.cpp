@@ -251,6 +251,7 @@ void ExchangeDb::CreateSchema() {
 
 void ExchangeDb::CheckSchema() {
   std::string kind, version;
+  CheckTables();
   try {
     auto s = db_.Prepare("SELECT key, value FROM meta WHERE key IN ('schema', 'version')");
     while (s.Step()) {
@@ -263,6 +264,30 @@ void ExchangeDb::CheckSchema() {
   if (version != std::to_string(kSchemaVersion)) {
     throw DbError(Path() + ": exchange database of schema version " + version + ", expected " +
                   std::to_string(kSchemaVersion));
+  }
+}
+
+void ExchangeDb::CheckTables() {
+  static const char* const kTables[] = {"meta",         "calling_points",    "account_moves",
+                                        "orders",       "settlements",       "settlement_names",
+                                        "subscribers",  "translation_rules", "prices",
+                                        "tariff_items", "tariff_services",   "tariff_errors"};
+  std::vector<std::string> missing;
+  try {
+    auto s = db_.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    for (const char* table : kTables) {
+      s.Bind(1, table);
+      if (!s.Step()) missing.push_back(table);
+      s.Reset();
+    }
+  } catch (const DbError& e) {
+    throw DbError(Path() + ": not an exchange database (" + e.what() + ")");
+  }
+  if (missing.size() == std::size(kTables)) throw DbError(Path() + ": not an exchange database");
+  if (!missing.empty()) {
+    std::string names;
+    for (const std::string& t : missing) names += (names.empty() ? "" : ", ") + t;
+    throw DbError(Path() + ": damaged exchange database: no table " + names);
   }
 }
 
@@ -282,6 +307,27 @@ int64_t ExchangeDb::AddOrder(const OrderRow& o) {
   s.Bind(10, o.tariffMode).Bind(11, o.tariffError).Bind(12, o.printed).Bind(13, o.duplicateOf);
   s.Run();
   return db_.LastInsertId();
+}
+
+void ExchangeDb::AddNumberedOrder(OrderRow& o) {
+  auto s = db_.Prepare(
+      "INSERT INTO orders(host_handle, order_number, order_time, db_index, session, state, "
+      "status, queue, calling_point, tariff_mode, tariff_error, printed, duplicate_of) "
+      "VALUES (?1, (SELECT COALESCE(MAX(order_number), 0) + 1 FROM orders), ?3, ?4, ?5, ?6, ?7, "
+      "?8, ?9, ?10, ?11, ?12, ?13) RETURNING id, order_number");
+  if (o.hostHandle == 0) {
+    s.BindNull(1);
+  } else {
+    s.Bind(1, static_cast<int64_t>(o.hostHandle));
+  }
+  s.Bind(3, o.orderTime);
+  s.Bind(4, o.dbIndex).Bind(5, static_cast<int64_t>(o.session)).Bind(6, o.state);
+  s.Bind(7, o.status).Bind(8, QueueName(o.queue)).Bind(9, o.callingPoint);
+  s.Bind(10, o.tariffMode).Bind(11, o.tariffError).Bind(12, o.printed).Bind(13, o.duplicateOf);
+  if (!s.Step()) throw DbError(Path() + ": the order was not added");
+  o.id = s.Int(0);
+  o.orderNumber = static_cast<int32_t>(s.Int(1));
+  s.Run();
 }
 
 std::optional<OrderRow> ExchangeDb::OrderById(int64_t id) {
@@ -511,6 +557,67 @@ void ExchangeDb::AddToBalance(int32_t callingPoint, int64_t delta, int64_t order
       .Bind(4, what)
       .Run();
   t.Commit();
+}
+
+int64_t ExchangeDb::Charge(int32_t callingPoint, int64_t amount, int64_t orderId,
+                           std::string_view what) {
+  if (amount <= 0) return 0;
+  Transaction t(db_);
+  auto s = db_.Prepare("SELECT balance FROM calling_points WHERE id = ?1");
+  s.Bind(1, callingPoint);
+  if (!s.Step()) throw DbError(Path() + ": no calling point " + std::to_string(callingPoint));
+  const int64_t balance = s.Int(0);
+  const int64_t taken = std::min(amount, std::max<int64_t>(balance, 0));
+  if (taken > 0) {
+    db_.Prepare("UPDATE calling_points SET balance = balance - ?2 WHERE id = ?1")
+        .Bind(1, callingPoint)
+        .Bind(2, taken)
+        .Run();
+    db_.Prepare(
+           "INSERT INTO account_moves(calling_point, order_id, amount, what) "
+           "VALUES (?1, ?2, ?3, ?4)")
+        .Bind(1, callingPoint)
+        .Bind(2, orderId)
+        .Bind(3, -taken)
+        .Bind(4, what)
+        .Run();
+  }
+  t.Commit();
+  return taken;
+}
+
+int64_t ExchangeDb::HeldByOtherServices(int32_t callingPoint, int64_t serviceId) {
+  auto s = db_.Prepare(
+      "SELECT COALESCE(SUM(cost), 0) FROM tariff_services "
+      "WHERE calling_point = ?1 AND id <> ?2 AND state IN (2, 3)");
+  s.Bind(1, callingPoint).Bind(2, serviceId);
+  s.Step();
+  return s.Int(0);
+}
+
+int64_t ExchangeDb::LastAccountMove() {
+  auto s = db_.Prepare("SELECT COALESCE(MAX(id), 0) FROM account_moves");
+  s.Step();
+  return s.Int(0);
+}
+
+std::vector<std::pair<int32_t, int64_t>> ExchangeDb::ChargedSince(
+    int64_t afterMove, const std::vector<int64_t>& orderIds) {
+  std::vector<int64_t> sorted = orderIds;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::pair<int32_t, int64_t>> out;
+  auto s = db_.Prepare(
+      "SELECT calling_point, order_id, amount FROM account_moves WHERE id > ?1 ORDER BY id");
+  s.Bind(1, afterMove);
+  while (s.Step()) {
+    if (!std::binary_search(sorted.begin(), sorted.end(), s.Int(1))) continue;
+    const auto point = static_cast<int32_t>(s.Int(0));
+    auto it = std::find_if(out.begin(), out.end(), [&](const auto& p) { return p.first == point; });
+    if (it == out.end()) it = out.insert(out.end(), {point, 0});
+    it->second -= s.Int(2);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 void ExchangeDb::AddPrice(const Price& p) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sqlite_db.h"
@@ -110,6 +111,9 @@ class ExchangeDb {
   // Orders.
   // Answers the new record number; a host handle of 0 is stored as none.
   int64_t AddOrder(const OrderRow& order);
+  // Adds the order with the next order number, taken in the same statement so that workstations
+  // on one database never share a number; sets the row's id and order number.
+  void AddNumberedOrder(OrderRow& order);
   void SetOrderHostHandle(int64_t id, uint32_t hostHandle);
   void DeleteOrder(int64_t id);
   std::optional<OrderRow> OrderById(int64_t id);
@@ -145,6 +149,16 @@ class ExchangeDb {
   // The point whose ANI prefix is the longest beginning of the calling number.
   std::optional<CallingPoint> CallingPointByAni(std::string_view callingNumber);
   void AddToBalance(int32_t callingPoint, int64_t delta, int64_t orderId, std::string_view what);
+  // Takes `amount` (0 or more) from the account in one transaction: never more than the balance
+  // holds, so that no account goes below zero. Answers what was taken.
+  int64_t Charge(int32_t callingPoint, int64_t amount, int64_t orderId, std::string_view what);
+  // The money the open tariff services of the account other than `serviceId` have run up.
+  int64_t HeldByOtherServices(int32_t callingPoint, int64_t serviceId);
+  // The last account movement's number (0 for none), and the money taken from each account by
+  // the movements after `afterMove` of the given orders.
+  int64_t LastAccountMove();
+  std::vector<std::pair<int32_t, int64_t>> ChargedSince(int64_t afterMove,
+                                                        const std::vector<int64_t>& orderIds);
   void AddPrice(const Price& price);
   std::optional<Price> PriceFor(int32_t callingPoint, std::string_view tariffNumber);
   void AddTariffItem(const TariffItem& item);
@@ -160,6 +174,7 @@ class ExchangeDb {
   explicit ExchangeDb(SqliteDb db) : db_(std::move(db)) {}
   void CreateSchema();
   void CheckSchema();
+  void CheckTables();
   SqliteDb db_;
 };
 

@@ -172,6 +172,27 @@ PrintTemplate PrintTemplate::Parse(std::string_view text) {
   return t;
 }
 
+std::vector<std::string> PrintTemplate::WrapWords(const std::string& text, size_t width) {
+  std::vector<std::string> pieces;
+  if (width == 0) return pieces;
+  size_t at = 0;
+  while (text.size() - at > width) {
+    // The last blank that lets the piece fit ends it; a word longer than the field is cut.
+    size_t end = text.rfind(' ', at + width);
+    while (end != std::string::npos && end > at && text[end - 1] == ' ') --end;
+    if (end == std::string::npos || end <= at) {
+      pieces.push_back(text.substr(at, width));
+      at += width;
+      continue;
+    }
+    pieces.push_back(text.substr(at, end - at));
+    at = text.find_first_not_of(' ', end);
+    if (at == std::string::npos) return pieces;
+  }
+  pieces.push_back(text.substr(at));
+  return pieces;
+}
+
 PrintTemplate PrintTemplate::Load(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error(path + ": cannot read the print template");
@@ -223,8 +244,7 @@ std::string PrintTemplate::Fill(
           pieces.emplace_back();
           continue;
         }
-        for (size_t at = 0; at < part.size(); at += f.width)
-          pieces.push_back(part.substr(at, f.width));
+        for (const std::string& piece : WrapWords(part, f.width)) pieces.push_back(piece);
       }
       if (pieces.empty()) pieces.emplace_back();
       for (size_t r = 0; r < pieces.size(); ++r) {

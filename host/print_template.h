@@ -1,7 +1,8 @@
 // The host's print templates. A template is text with fields written {\Name   } or
 // {\Name,"format"}: the field's width is the length of its braces' text, braces included. Filling
 // asks one value per field and lays it into the field's columns, left-aligned; a value that does
-// not fit continues on the following lines in the same columns. Texts are Windows-1251.
+// not fit continues on the following lines in the same columns, broken between words. Texts are
+// Windows-1251.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,9 @@ class PrintTemplate {
   // copied; "DD.MM.YYYY HH:NN" by default), a number with one printf conversion (%d, %5d, %-5d,
   // %05d), a text with %s.
   static std::string Format(const TemplateValue& value, const std::string& format);
+  // A line of a value cut into pieces of at most `width` characters at blanks; a word longer than
+  // the width is cut inside.
+  static std::vector<std::string> WrapWords(const std::string& text, size_t width);
 
  private:
   std::vector<std::string> lines_;

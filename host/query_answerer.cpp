@@ -119,6 +119,21 @@ bool QueryAnswerer::AnswerTariffErrorText(uint8_t* record) {
   return r.ok();
 }
 
+std::optional<int32_t> QueryAnswerer::MoneyLimit(int64_t orderId) const {
+  auto it = moneyLimits_.find(orderId);
+  if (it == moneyLimits_.end()) return std::nullopt;
+  return it->second;
+}
+
+void QueryAnswerer::NoteLimit(int64_t orderId, int32_t talked, int32_t permitted) {
+  if (permitted >= kNoLimit - 3) {
+    moneyLimits_.erase(orderId);
+    return;
+  }
+  const int64_t limit = std::max<int64_t>(int64_t{talked} + std::max(permitted, 0), 0);
+  moneyLimits_[orderId] = static_cast<int32_t>(std::min<int64_t>(limit, kNoLimit));
+}
+
 std::optional<OrderRow> QueryAnswerer::OrderOf(Key key) {
   if (key.lo <= 0 || (key.hi & 0xF) == 0xF) return std::nullopt;
   auto order = db_.OrderById(key.lo);
@@ -325,8 +340,9 @@ QueryAnswerer::Reply QueryAnswerer::PermittedDuration(RecordView& q, Key key) {
     summary_ += "tariff error " + std::to_string(error);
     return TariffReply(order, error);
   }
-  const int32_t seconds =
-      std::max(TariffOffice::PermittedSeconds(point.balance, servicesPrice, perMinute, 0), 0);
+  const int64_t held = db_.HeldByOtherServices(point.id, 0);
+  const int32_t seconds = std::max(
+      TariffOffice::PermittedSeconds(point.balance - held, servicesPrice, perMinute, 0), 0);
   q.SetI32(PT_Q_PERMITTED_DURATION_DURATION, seconds);
   summary_ += std::to_string(seconds) + " s (" + MoneyText(point.balance) + " on the account of " +
               point.name + ", " + MoneyText(perMinute) + " a minute)";
@@ -457,8 +473,10 @@ QueryAnswerer::Reply QueryAnswerer::OpenService(RecordView& q, Key key) {
   row.state = 1;
   row.openedAt = row.lastTime = time;
   const int64_t id = db_.AddTariffService(row);
+  const int64_t held = db_.HeldByOtherServices(point.id, id);
   const int32_t permitted =
-      TariffOffice::PermittedSeconds(point.balance, servicesPrice, perMinute, 0);
+      TariffOffice::PermittedSeconds(point.balance - held, servicesPrice, perMinute, 0);
+  NoteLimit(order->id, 0, permitted);
   q.SetI32(PT_Q_OPEN_SERVICE_SERVICE_ID, static_cast<int32_t>(id));
   q.SetI32(PT_Q_OPEN_SERVICE_UPDATE_PERIOD, 60);
   q.SetI32(PT_Q_OPEN_SERVICE_ANSWER3, point.id);
@@ -525,8 +543,10 @@ QueryAnswerer::Reply QueryAnswerer::StartService(RecordView& q, Key key) {
     return TariffReply(order, error);
   }
   db_.UpdateTariffService(*row);
+  const int64_t held = db_.HeldByOtherServices(point->id, row->id);
   const int32_t permitted =
-      TariffOffice::PermittedSeconds(point->balance, servicesPrice, perMinute, 0);
+      TariffOffice::PermittedSeconds(point->balance - held, servicesPrice, perMinute, 0);
+  NoteLimit(row->orderId, 0, permitted);
   q.SetI32(PT_Q_START_SERVICE_ANSWER3, point->id);
   q.SetI32(PT_Q_START_SERVICE_ANSWER4,
            static_cast<int32_t>(std::min<int64_t>(perMinute / 100, kNoLimit)));
@@ -559,8 +579,10 @@ QueryAnswerer::Reply QueryAnswerer::UpdateService(RecordView& q, Key key) {
   row->lastTime = time;
   row->state = fix ? 3 : 2;
   db_.UpdateTariffService(*row);
+  const int64_t held = db_.HeldByOtherServices(point->id, row->id);
   const int32_t permitted =
-      TariffOffice::PermittedSeconds(point->balance, servicesPrice, perMinute, duration);
+      TariffOffice::PermittedSeconds(point->balance - held, servicesPrice, perMinute, duration);
+  NoteLimit(row->orderId, duration, permitted);
   q.SetI32(PT_Q_UPDATE_SERVICE_ANSWER3, point->id);
   q.SetI32(PT_Q_UPDATE_SERVICE_ANSWER4,
            static_cast<int32_t>(std::min<int64_t>(perMinute / 100, kNoLimit)));
@@ -594,15 +616,22 @@ QueryAnswerer::Reply QueryAnswerer::FinishService(RecordView& q, Key key) {
   row->closeCode = q.I32(PT_Q_FINISH_SERVICE_CLOSE_CODE);
   row->closedAt = endTime > 0 ? endTime : q.F64(PT_Q_FINISH_SERVICE_TIME);
   row->state = 4;
+  moneyLimits_.erase(row->orderId);
+  // The account pays what it holds and never goes below zero; the service keeps what was taken.
+  const int64_t cost = row->cost;
+  if (cost > 0 && beforeCharge) beforeCharge(row->orderId);
+  Transaction t(db_.Db());
+  row->cost =
+      db_.Charge(point->id, cost, row->orderId, "tariff service " + std::to_string(row->id));
   db_.UpdateTariffService(*row);
-  if (row->cost != 0) {
-    db_.AddToBalance(point->id, -row->cost, row->orderId,
-                     "tariff service " + std::to_string(row->id));
-  }
+  t.Commit();
+  if (row->cost < cost) shortfalls.push_back({row->orderId, point->id, cost, row->cost});
   q.SetI64(PT_Q_FINISH_SERVICE_COST, row->cost);
   q.SetI32(PT_Q_FINISH_SERVICE_ANSWER5, row->closeCode);
   summary_ += std::to_string(duration) + " s, " + MoneyText(row->cost) + " charged to " +
               point->name + " (close code " + std::to_string(row->closeCode) + ")";
+  if (row->cost < cost)
+    summary_ += ", " + MoneyText(cost - row->cost) + " the account could not pay";
   return TariffReply(order, kTariffOk);
 }
 

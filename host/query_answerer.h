@@ -6,7 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "exchange_db.h"
 #include "pt_module.h"
@@ -34,6 +38,21 @@ class QueryAnswerer {
 
   // One line, in UTF-8, on the last query answered: what was asked and what was answered.
   const std::string& LastSummary() const { return summary_; }
+
+  // The talk seconds the money on the account pays for, as last answered to the order's open
+  // tariff service (counted from the start of the talk); nullopt when no open service of the
+  // order has a limit. The exchange cuts the talk there.
+  std::optional<int32_t> MoneyLimit(int64_t orderId) const;
+  // Called before money is taken from an account for an order, so that the caller can hold the
+  // movement and the order's saved state in one transaction.
+  std::function<void(int64_t orderId)> beforeCharge;
+  // A charge the account could not pay in full: what it cost and what was taken.
+  struct Shortfall {
+    int64_t orderId = 0;
+    int32_t callingPoint = 0;
+    int64_t cost = 0, taken = 0;
+  };
+  std::vector<Shortfall> shortfalls;
 
  private:
   struct Reply {
@@ -77,9 +96,13 @@ class QueryAnswerer {
              double time, int64_t& perMinute, int64_t& servicesPrice, CallingPoint& point,
              int32_t& error);
 
+  // Notes the seconds a service's answer permits, counted from the talk's start.
+  void NoteLimit(int64_t orderId, int32_t talked, int32_t permitted);
+
   ExchangeDb& db_;
   TariffOffice office_;
   std::string summary_;
+  std::map<int64_t, int32_t> moneyLimits_;
 };
 
 }  // namespace pt::host

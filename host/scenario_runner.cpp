@@ -1,11 +1,14 @@
 #include "scenario_runner.h"
 
+#include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "code_names.h"
 #include "money_text.h"
+#include "scenario_steps.h"
 #include "support/comma_list.h"
 #include "support/cp1251.h"
 #include "support/date_time.h"
@@ -19,6 +22,34 @@ using nlohmann::json;
 struct StepError {
   std::string message;
 };
+
+std::atomic<bool> gStopRequested{false};
+
+// Money of a saved state ("50.00000") as the operator reads it everywhere ("50.00").
+std::string StateMoneyText(const std::string& value) {
+  if (value.empty()) return value;
+  char* end = nullptr;
+  const double units = std::strtod(value.c_str(), &end);
+  if (end == value.c_str() || !std::isfinite(units) || std::fabs(units) > 1e14) return value;
+  return MoneyText(std::llround(units * 10000.0));
+}
+
+// A record offset of a "send" step: decimal digits only.
+size_t Offset(const std::string& key, const char* field) {
+  size_t at = 0;
+  if (key.empty() || key.size() > 5) {
+    throw StepError{std::string("field \"") + field + "\": offset \"" + key +
+                    "\" is not a decimal number"};
+  }
+  for (char c : key) {
+    if (c < '0' || c > '9') {
+      throw StepError{std::string("field \"") + field + "\": offset \"" + key +
+                      "\" is not a decimal number"};
+    }
+    at = at * 10 + static_cast<size_t>(c - '0');
+  }
+  return at;
+}
 
 std::string W(const std::string& utf8) {
   return Utf8ToCp1251(utf8);
@@ -157,41 +188,106 @@ int32_t ScenarioRunner::GetIntField(uint32_t order, int32_t type, bool* ok) {
   return sent.ok ? r.GetI32(PT_SIZE_BLANK_FIELD) : 0;
 }
 
+void ScenarioRunner::RequestStop() {
+  gStopRequested = true;
+}
+
+std::string ScenarioRunner::LoadFile(const std::string& path, json& scenario) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return path + ": is a folder, not a scenario file";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return path + ": cannot read the scenario file";
+  std::string text;
+  try {
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in.bad()) return path + ": cannot read the scenario file";
+    text = all.str();
+  } catch (const std::exception&) {
+    return path + ": cannot read the scenario file";
+  }
+  try {
+    scenario = json::parse(text);
+  } catch (const json::exception& e) {
+    return path + ": not valid JSON (" + e.what() + ")";
+  }
+  if (std::string error = CheckScenario(scenario); !error.empty()) return path + ": " + error;
+  return {};
+}
+
 RunSummary ScenarioRunner::RunFile(const std::string& path) {
   RunSummary summary;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    summary.broken = true;
-    summary.error = path + ": cannot read the scenario file";
-    return summary;
-  }
   json scenario;
-  try {
-    scenario = json::parse(in);
-  } catch (const json::parse_error& e) {
+  if (std::string error = LoadFile(path, scenario); !error.empty()) {
     summary.broken = true;
-    summary.error = path + ": not valid JSON (" + e.what() + ")";
+    summary.error = error;
     return summary;
   }
   return Run(scenario, path);
 }
 
+void ScenarioRunner::Problem(const std::string& what) {
+  if (summary_ != nullptr) summary_->problems.push_back(source_ + ": " + Where() + ": " + what);
+  Say("    PROBLEM: " + what);
+}
+
+std::string ScenarioRunner::Where() const {
+  std::string where = "step " + std::to_string(stepIndex_);
+  for (const std::string& w : where_) where += w;
+  return where;
+}
+
+void ScenarioRunner::Advance(int64_t seconds) {
+  if (clock_) clock_->Advance(seconds);
+}
+
 RunSummary ScenarioRunner::Run(const json& scenario, const std::string& source) {
   RunSummary summary;
   source_ = source;
-  if (!scenario.is_object() || !scenario.contains("steps") || !scenario.at("steps").is_array()) {
+  if (std::string error = CheckScenario(scenario); !error.empty()) {
     summary.broken = true;
-    summary.error = source + ": a scenario is an object with a \"steps\" array";
+    summary.error = source + ": " + error;
     return summary;
   }
+  // The scenario's clock: from its "start" (else now), moved by talks and waits only.
+  int64_t start = SimulatedClock::RealEpochSeconds();
+  if (scenario.contains("start")) {
+    auto parsed = SimulatedClock::ParseLocal(scenario.at("start").get<std::string>());
+    if (!parsed) {
+      summary.broken = true;
+      summary.error = source + ": \"start\" must be a date-time \"DD.MM.YYYY HH:NN:SS\"";
+      return summary;
+    }
+    start = *parsed;
+  }
+  if (!SimulatedClock::Active()) clock_.emplace(start);
+  summary_ = &summary;
+  gStopRequested = false;
+  where_.clear();
+  const size_t messagesBefore = ws_.operatorMessages.size();
+  expectedMessages_.assign(messagesBefore, true);
+  const int64_t firstMove = ws_.Db().LastAccountMove();
+  const size_t shortfallsBefore = ws_.Shortfalls().size();
   if (scenario.contains("name") && scenario.at("name").is_string()) {
     Say("Scenario: " + scenario.at("name").get<std::string>());
   }
   const json& steps = scenario.at("steps");
   for (size_t i = 0; i < steps.size(); ++i) {
     stepIndex_ = static_cast<int>(i) + 1;
+    if (gStopRequested) {
+      summary.broken = true;
+      if (summary.error.empty()) summary.error = source + ": interrupted before step " + Where();
+      break;
+    }
     const StepOutcome o = RunStep(steps[i]);
     ++summary.steps;
+    if (!ws_.databaseErrors.empty()) {
+      summary.broken = summary.databaseDamaged = true;
+      summary.error = ws_.Db().Path() + ": the exchange database failed (" +
+                      ws_.databaseErrors.front() + ") at " + source + " " + Where();
+      ws_.databaseErrors.clear();
+      break;
+    }
     if (o.ok) continue;
     const std::string what =
         steps[i].is_object() && steps[i].contains("do") && steps[i].at("do").is_string()
@@ -208,6 +304,34 @@ RunSummary ScenarioRunner::Run(const json& scenario, const std::string& source) 
     summary.broken = true;
     break;
   }
+  // What the operator was shown and no step expected, and charges the accounts could not pay.
+  expectedMessages_.resize(ws_.operatorMessages.size(), false);
+  for (size_t i = messagesBefore; i < ws_.operatorMessages.size(); ++i) {
+    if (!expectedMessages_[i]) {
+      summary.problems.push_back(source + ": the operator was shown \"" + ws_.operatorMessages[i] +
+                                 "\"");
+    }
+  }
+  const auto& shortfalls = ws_.Shortfalls();
+  for (size_t i = shortfallsBefore; i < shortfalls.size(); ++i) {
+    const auto& f = shortfalls[i];
+    summary.problems.push_back(source + ": order " + std::to_string(f.orderId) + " cost " +
+                               MoneyText(f.cost) + ", the account of calling point " +
+                               std::to_string(f.callingPoint) + " paid only " + MoneyText(f.taken));
+  }
+  try {
+    for (const auto& [point, amount] : ws_.Db().ChargedSince(firstMove, ws_.OrderIds())) {
+      const auto p = ws_.Db().CallingPointById(point);
+      summary.charged.emplace_back(p ? p->name : "calling point " + std::to_string(point), amount);
+    }
+  } catch (const DbError& e) {
+    if (!summary.broken) {
+      summary.broken = summary.databaseDamaged = true;
+      summary.error = std::string("the exchange database failed: ") + e.what();
+    }
+  }
+  summary_ = nullptr;
+  clock_.reset();
   return summary;
 }
 
@@ -250,9 +374,13 @@ StepOutcome ScenarioRunner::RunStep(const json& s) {
     if (what == "expect") return Expect(s);
     if (what == "repeat") return Repeat(s);
     if (what == "summary") return Summary(s);
+    if (what == "wait") return Wait(s);
     throw StepError{"unknown step \"" + what + "\""};
   } catch (const StepError& e) {
     return {false, false, e.message};
+  } catch (const DbError& e) {
+    ws_.databaseErrors.push_back(e.what());
+    return {false, false, std::string("database error: ") + e.what()};
   } catch (const std::exception& e) {
     return {false, false, std::string("host error: ") + e.what()};
   }
@@ -286,7 +414,7 @@ StepOutcome ScenarioRunner::Create(const json& s) {
   }
   if (withFields) {
     if (!keys.Has("4")) keys.Set("4", "-1");
-    keys.Set("1", std::to_string(ws_.Db().NextOrderNumber()));
+    keys.Set("1", "0");  // the workstation puts the order number the database gives in
     state = keys.Text();
   }
   SendResult r;
@@ -297,6 +425,7 @@ StepOutcome ScenarioRunner::Create(const json& s) {
   if (order == 0)
     throw StepError{"the module did not create the blank (" + ResultCodeName(r.rc) + ")"};
   orders_[name] = order;
+  if (summary_ != nullptr) ++summary_->created;
   const OrderModel* o = ws_.Order(order);
   Say("    order " + std::to_string(o->id) + ", host handle " + std::to_string(order) +
       ", module handle 0x" + [&] {
@@ -433,6 +562,8 @@ StepOutcome ScenarioRunner::Connect(const json& s) {
   const uint32_t order = NeedOrder(s);
   OrderModel* o = ws_.Order(order);
   const std::string name = Str(s, "call", "B");
+  const size_t messagesBefore = ws_.operatorMessages.size();
+  if (talking_[order]) throw StepError{"the order talks already; \"end\" its talk first"};
   Say("  connect and dial the called party of order \"" + Need(s, "order") + "\"");
   // The called party's call on a free channel.
   CallModel b;
@@ -470,13 +601,15 @@ StepOutcome ScenarioRunner::Connect(const json& s) {
   can.I32(PT_M_BLANK_VALUE, static_cast<int32_t>(call));
   const SendResult asked =
       Report("MSG_BLANK_CAN_CONNECT_CALL", ws_.Send(order, PT_MSG_BLANK_CAN_CONNECT_CALL, can));
-  if (asked.ok && can.GetI32(PT_M_BLANK_VALUE) == 0) {
+  if (!asked.ok || can.GetI32(PT_M_BLANK_VALUE) == 0) {
     Say("    the module does not let party B be connected; the exchange releases the call");
-    lastAnswer = false;
-    o->callB = 0;
-    return {};
+    lastAnswer = asked.ok ? std::optional<bool>(false) : std::nullopt;
+    ReleaseCalledParty(order, o);
+    return Refusal(
+        s, "the module refused to connect the called party of order \"" + Need(s, "order") + "\"",
+        messagesBefore);
   }
-  lastAnswer = asked.ok ? std::optional<bool>(true) : std::nullopt;
+  lastAnswer = true;
   o->connection = ws_.AddConnection(0);
   Say("    connection " + std::to_string(o->connection) + " set up; dialling");
   Report("MSG_BLANK_DIAL_START", ws_.SendBare(order, PT_MSG_BLANK_DIAL_START));
@@ -489,12 +622,65 @@ StepOutcome ScenarioRunner::Connect(const json& s) {
   RecordBuilder start(PT_SIZE_BLANK_VALUE);
   const SendResult may =
       Report("MSG_BLANK_CAN_START_TALK", ws_.Send(order, PT_MSG_BLANK_CAN_START_TALK, start));
-  if (may.ok && start.GetI32(PT_M_BLANK_VALUE) == 0) {
-    Say("    the module does not let the talk start");
-    return {};
+  if (!may.ok || start.GetI32(PT_M_BLANK_VALUE) == 0) {
+    Say("    the module does not let the talk start; the exchange releases the call");
+    lastAnswer = false;
+    ReleaseCalledParty(order, o);
+    return Refusal(s, "the module refused the talk of order \"" + Need(s, "order") + "\"",
+                   messagesBefore);
   }
   ws_.Connection(o->connection)->state = 1;
   Report("MSG_BLANK_TALK_START", ws_.SendBare(order, PT_MSG_BLANK_TALK_START));
+  const ConnectionModel* c = ws_.Connection(o->connection);
+  if (c == nullptr || c->state != 1) {
+    Say("    the module broke the connection as the talk started");
+    lastAnswer = false;
+    ReleaseCalledParty(order, o);
+    return Refusal(s, "the module broke the connection of order \"" + Need(s, "order") + "\"",
+                   messagesBefore);
+  }
+  talking_[order] = true;
+  if (s.contains("expect") && !(s.at("expect").is_boolean() && s.at("expect").get<bool>())) {
+    return {false, true, "connect: a refusal was expected, the parties were connected"};
+  }
+  return {};
+}
+
+void ScenarioRunner::ReleaseCalledParty(uint32_t order, OrderModel* o) {
+  if (ConnectionModel* c = ws_.Connection(o->connection)) c->state = 0;
+  o->connection = 0;
+  talking_[order] = false;
+  CallModel* b = ws_.Call(o->callB);
+  if (b == nullptr) return;
+  const uint32_t call = o->callB;
+  // The exchange releases the call and tells the blank; the call is then no longer the order's.
+  b->state = 0;
+  RecordBuilder state(PT_SIZE_BLANK_VALUE);
+  state.I32(PT_M_BLANK_VALUE, static_cast<int32_t>(call));
+  Report("MSG_BLANK_CALL_STATE (party B released)",
+         ws_.Send(order, PT_MSG_BLANK_CALL_STATE, state));
+  RecordBuilder detach(PT_SIZE_BLANK_VALUE);
+  detach.I32(PT_M_BLANK_VALUE, static_cast<int32_t>(call));
+  Report("MSG_BLANK_DETACH_CALL", ws_.Send(order, PT_MSG_BLANK_DETACH_CALL, detach));
+  o->callB = 0;
+}
+
+StepOutcome ScenarioRunner::Refusal(const json& s, const std::string& what, size_t messagesBefore) {
+  if (summary_ != nullptr) ++summary_->refused;
+  const bool expected =
+      s.contains("expect") && ((s.at("expect").is_string() && Str(s, "expect") == "refused") ||
+                               (s.at("expect").is_boolean() && !s.at("expect").get<bool>()));
+  expectedMessages_.resize(ws_.operatorMessages.size(), false);
+  if (expected) {
+    // The messages the refusal showed are its reasons: expected with it.
+    for (size_t i = messagesBefore; i < expectedMessages_.size(); ++i) expectedMessages_[i] = true;
+    Say("    refused, as expected");
+    return {};
+  }
+  if (s.contains("expect")) {
+    return {false, true, what + "; the step expected it to succeed"};
+  }
+  Problem(what);
   return {};
 }
 
@@ -502,18 +688,42 @@ StepOutcome ScenarioRunner::Talk(const json& s) {
   const uint32_t order = NeedOrder(s);
   OrderModel* o = ws_.Order(order);
   const int64_t seconds = Int(s, "seconds", 60);
+  if (seconds < 1 || seconds > kMaxTalkSeconds)
+    throw StepError{"\"seconds\" must lie in 1.." + std::to_string(kMaxTalkSeconds)};
   const int64_t every = std::max<int64_t>(Int(s, "continueEvery", 30), 1);
   const bool cut = Bool(s, "cut", true);
+  const size_t messagesBefore = ws_.operatorMessages.size();
+  // Only parties the exchange connected talk.
+  const ConnectionModel* connection = ws_.Connection(o->connection);
+  const CallModel* b = ws_.Call(o->callB);
+  if (!talking_[order] || connection == nullptr || connection->state != 1 || b == nullptr ||
+      b->state != 2) {
+    Say("  no talk: the called party of order \"" + Need(s, "order") + "\" is not connected");
+    return Refusal(s, "order \"" + Need(s, "order") + "\" has no connected called party to talk to",
+                   messagesBefore);
+  }
   bool known = false;
   const int32_t limit = GetIntField(order, PT_FIELD_TALK_LIMIT, &known);
   ReportRequests();
+  const auto money = ws_.MoneyLimit(order);
   Say("  talk of up to " + std::to_string(seconds) + " s" +
       (known && limit > 0 && limit < 2147483647 ? ", ordered limit " + std::to_string(limit) + " s"
-                                                : std::string(", no limit known")));
+                                                : std::string(", no ordered limit")) +
+      (money ? ", the money pays for " + std::to_string(*money) + " s" : std::string()));
   std::map<int32_t, int> asked;
   std::map<std::string, int> outcomes;
-  int64_t t = 0;
-  for (t = 1; t <= seconds; ++t) {
+  int64_t talked = 0;
+  for (int64_t t = 1; t <= seconds; ++t) {
+    // The exchange cuts the talk when the account's money is used up, before the next second.
+    if (auto paid = ws_.MoneyLimit(order); paid && t > *paid) {
+      Say("    the money on the account pays for " + std::to_string(*paid) +
+          " s: the exchange cuts the talk");
+      if (ConnectionModel* c = ws_.Connection(o->connection)) c->state = 0;
+      break;
+    }
+    if (gStopRequested) throw StepError{"interrupted during the talk"};
+    Advance(1);
+    talked = t;
     RecordBuilder field(PT_SIZE_BLANK_FIELD + 4);
     field.I32(PT_M_BLANK_FIELD_TYPE, PT_FIELD_TALK_DURATION).I32(PT_M_BLANK_FIELD_LENGTH, 4);
     field.I32(PT_M_BLANK_FIELD_DATA_OFFSET, PT_SIZE_BLANK_FIELD);
@@ -532,7 +742,7 @@ StepOutcome ScenarioRunner::Talk(const json& s) {
     }
     for (const RequestEvent& e : ws_.TakeEvents()) ++asked[e.code];
     const ConnectionModel* c = ws_.Connection(o->connection);
-    if (c != nullptr && c->state != 1) {
+    if (c == nullptr || c->state != 1) {
       Say("    the module broke the connection at " + std::to_string(t) + " s");
       break;
     }
@@ -543,19 +753,36 @@ StepOutcome ScenarioRunner::Talk(const json& s) {
     }
     if (seconds >= 600 && t % 300 == 0) out_ << "    ... " << t << " s of talk\n" << std::flush;
   }
-  Say("    " + std::to_string(std::min<int64_t>(t, seconds)) + " timer ticks:");
+  Say("    " + std::to_string(talked) + " s talked, " + std::to_string(talked) + " timer ticks:");
   for (const auto& [what, n] : outcomes) Say("      " + what + " x" + std::to_string(n));
   for (const auto& [code, n] : asked)
     Say("      module asked " + RequestName(code) + " x" + std::to_string(n));
+  if (s.contains("expect") && Str(s, "expect") == "refused") {
+    return {false, true, "talk: a refusal was expected, the parties talked"};
+  }
+  return {};
+}
+
+StepOutcome ScenarioRunner::Wait(const json& s) {
+  const int64_t seconds = Int(s, "seconds", 0);
+  if (seconds < 0 || seconds > 366 * 86400) throw StepError{"\"seconds\" must lie in 0..31622400"};
+  Advance(seconds);
+  Say("  " + std::to_string(seconds) + " s pass");
   return {};
 }
 
 StepOutcome ScenarioRunner::End(const json& s) {
   const uint32_t order = NeedOrder(s);
   OrderModel* o = ws_.Order(order);
+  if (!talking_[order]) {
+    Say("  order \"" + Need(s, "order") + "\" has no talk to end");
+    if (o->callB != 0 || o->connection != 0) ReleaseCalledParty(order, o);
+    return {};
+  }
   Say("  the parties hang up");
   RecordBuilder end(PT_SIZE_BLANK_TALK_END);
   Report("MSG_BLANK_TALK_END", ws_.Send(order, PT_MSG_BLANK_TALK_END, end));
+  talking_[order] = false;
   if (CallModel* b = ws_.Call(o->callB)) {
     b->state = 0;
     RecordBuilder state(PT_SIZE_BLANK_VALUE);
@@ -571,6 +798,7 @@ StepOutcome ScenarioRunner::End(const json& s) {
 StepOutcome ScenarioRunner::Command(const json& s, int32_t check, int32_t command,
                                     const char* what) {
   const uint32_t order = NeedOrder(s);
+  const size_t messagesBefore = ws_.operatorMessages.size();
   Say(std::string("  ") + what + " order \"" + Need(s, "order") + "\"");
   RecordBuilder can(PT_SIZE_BLANK_VALUE);
   const SendResult asked = Report(MessageName(check), ws_.Send(order, check, can));
@@ -582,16 +810,30 @@ StepOutcome ScenarioRunner::Command(const json& s, int32_t check, int32_t comman
   lastAnswer = done.ok ? std::optional<bool>(r.GetI32(PT_M_BLANK_VALUE) != 0) : std::nullopt;
   if (done.ok)
     Say(std::string("    the module answers ") + (r.GetI32(PT_M_BLANK_VALUE) != 0 ? "yes" : "no"));
-  if (s.contains("expect")) {
-    const bool expected = Bool(s, "expect", true);
-    if (!lastAnswer || *lastAnswer != expected) {
-      return {false, true,
-              std::string(what) + ": expected the answer " + (expected ? "yes" : "no") + ", got " +
-                  (lastAnswer ? (*lastAnswer ? "yes" : "no")
-                              : "none (" + ResultCodeName(done.rc) + ")")};
-    }
+  if (lastAnswer && *lastAnswer && summary_ != nullptr) {
+    if (command == PT_MSG_BLANK_ARCHIVATE) ++summary_->archived;
+    if (command == PT_MSG_BLANK_ANNULATE) ++summary_->annulled;
+    if (command == PT_MSG_BLANK_POSTPONE) ++summary_->postponed;
   }
-  return {};
+  const bool refusalExpected =
+      s.contains("expect") && (s.at("expect").is_string() || !s.at("expect").get<bool>());
+  if (s.contains("expect") && s.at("expect").is_boolean() && s.at("expect").get<bool>()) {
+    if (!lastAnswer || !*lastAnswer) {
+      return {false, true,
+              std::string(what) + ": expected the answer yes, got " +
+                  (lastAnswer ? "no" : "none (" + ResultCodeName(done.rc) + ")")};
+    }
+    return {};
+  }
+  if (lastAnswer && *lastAnswer) {
+    if (refusalExpected)
+      return {false, true, std::string(what) + ": expected the answer no, got yes"};
+    return {};
+  }
+  return Refusal(s,
+                 std::string("the module refused to ") + what + " order \"" + Need(s, "order") +
+                     "\"" + (lastAnswer ? "" : " (" + ResultCodeName(done.rc) + ")"),
+                 messagesBefore);
 }
 
 StepOutcome ScenarioRunner::Save(const json& s) {
@@ -659,20 +901,26 @@ StepOutcome ScenarioRunner::SendMessage(const json& s) {
     record.emplace(static_cast<size_t>(size));
     if (s.contains("i32")) {
       for (const auto& [offset, value] : s.at("i32").items()) {
-        const size_t at = static_cast<size_t>(std::stoul(offset));
+        const size_t at = Offset(offset, "i32");
         if (at + 4 > static_cast<size_t>(size))
-          throw StepError{"offset " + offset + " outside the record"};
-        record->I32(at, value.get<int32_t>());
+          throw StepError{"field \"i32\": offset " + offset + " outside the record"};
+        if (!value.is_number_integer() || value.get<int64_t>() < INT32_MIN ||
+            value.get<int64_t>() > INT32_MAX)
+          throw StepError{"field \"i32\": offset " + offset + ": not an int32"};
+        record->I32(at, static_cast<int32_t>(value.get<int64_t>()));
       }
     }
     if (s.contains("u8")) {
       for (const auto& [offset, value] : s.at("u8").items()) {
-        const size_t at = static_cast<size_t>(std::stoul(offset));
+        const size_t at = Offset(offset, "u8");
         if (at >= static_cast<size_t>(size))
-          throw StepError{"offset " + offset + " outside the record"};
-        const uint8_t byte = value.is_string()
-                                 ? static_cast<uint8_t>(value.get<std::string>().at(0))
-                                 : value.get<uint8_t>();
+          throw StepError{"field \"u8\": offset " + offset + " outside the record"};
+        const bool text = value.is_string() && value.get<std::string>().size() == 1;
+        if (!text &&
+            (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > 255))
+          throw StepError{"field \"u8\": offset " + offset + ": not a byte"};
+        const uint8_t byte = text ? static_cast<uint8_t>(value.get<std::string>()[0])
+                                  : static_cast<uint8_t>(value.get<int64_t>());
         record->U8(at, byte);
       }
     }
@@ -739,7 +987,12 @@ StepOutcome ScenarioRunner::Expect(const json& s) {
   if (s.contains("shown")) {
     const std::string text = Str(s, "shown");
     bool found = false;
-    for (const std::string& m : ws_.operatorMessages) found |= m.find(text) != std::string::npos;
+    expectedMessages_.resize(ws_.operatorMessages.size(), false);
+    for (size_t i = 0; i < ws_.operatorMessages.size(); ++i) {
+      if (ws_.operatorMessages[i].find(text) == std::string::npos) continue;
+      found = true;
+      expectedMessages_[i] = true;
+    }
     if (!found) failed.push_back("the operator was not shown \"" + text + "\"");
   }
   if (s.contains("answer")) {
@@ -767,19 +1020,43 @@ StepOutcome ScenarioRunner::Repeat(const json& s) {
     throw StepError{"\"steps\" must be an array"};
   const bool narrate = narrate_;
   if (times > 1) narrate_ = false;
+  if (times < 1 || times > kMaxRounds)
+    throw StepError{"\"times\" must lie in 1.." + std::to_string(kMaxRounds)};
+  if (where_.size() >= static_cast<size_t>(kMaxRepeatDepth))
+    throw StepError{"repeats nested deeper than " + std::to_string(kMaxRepeatDepth) + " levels"};
   const int64_t every = std::max<int64_t>(times / 20, 1);
+  where_.emplace_back();
   for (int64_t i = 1; i <= times; ++i) {
-    for (const json& step : s.at("steps")) {
-      StepOutcome o = RunStep(step);
-      if (!o.ok) {
+    const json& steps = s.at("steps");
+    for (size_t j = 0; j < steps.size(); ++j) {
+      where_.back() = " round " + std::to_string(i) + " step " + std::to_string(j + 1);
+      if (gStopRequested) {
+        where_.pop_back();
         narrate_ = narrate;
-        o.message = "round " + std::to_string(i) + ": " + o.message;
+        throw StepError{"interrupted in round " + std::to_string(i)};
+      }
+      StepOutcome o = RunStep(steps[j]);
+      if (!o.ok && !o.checkFailed) {
+        where_.pop_back();
+        narrate_ = narrate;
+        o.message =
+            "round " + std::to_string(i) + " step " + std::to_string(j + 1) + ": " + o.message;
         return o;
+      }
+      if (!o.ok) {
+        // A failed check inside a round is counted; the rounds go on.
+        if (summary_ != nullptr) {
+          ++summary_->failedChecks;
+          if (summary_->error.empty())
+            summary_->error = source_ + ": " + Where() + ": " + o.message;
+        }
+        Say("    CHECK FAILED: " + o.message);
       }
     }
     if (times >= 100 && i % every == 0)
       out_ << "    ... " << i << "/" << times << " rounds\n" << std::flush;
   }
+  where_.pop_back();
   narrate_ = narrate;
   return {};
 }
@@ -802,7 +1079,8 @@ StepOutcome ScenarioRunner::Summary(const json& s) {
       {"19", "dialled number"},  {"25", "charged"},
       {"23", "final sum"}};
   for (const auto& [key, label] : shown) {
-    const std::string v = U(keys.Value(key));
+    std::string v = U(keys.Value(key));
+    if (std::string(key) == "25" || std::string(key) == "23") v = StateMoneyText(v);
     if (!v.empty()) Say(std::string("    ") + label + ": " + v);
   }
   if (row->state.empty()) Say("    (no saved state)");

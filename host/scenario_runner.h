@@ -8,9 +8,13 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "sim_clock.h"
 #include "workstation.h"
 
 namespace pt::host {
@@ -24,8 +28,16 @@ struct StepOutcome {
 struct RunSummary {
   int steps = 0;
   int failedChecks = 0;
-  bool broken = false;  // a step could not be carried out: the run stopped there
-  std::string error;    // the first failure, naming the scenario and the step
+  bool broken = false;           // a step could not be carried out: the run stopped there
+  std::string error;             // the first failure, naming the scenario and the step
+  bool databaseDamaged = false;  // the run stopped on the database, not on the scenario
+  // What the scenario did not expect: refusals of the module or the exchange, messages shown to
+  // the operator, charges an account could not pay. Each names the step.
+  std::vector<std::string> problems;
+  // What the run did: orders created, archived, annulled, postponed; refusals (expected or not);
+  // the money taken from each account (its name, UTF-8) by the orders of the run.
+  int created = 0, archived = 0, annulled = 0, postponed = 0, refused = 0;
+  std::vector<std::pair<std::string, int64_t>> charged;
 };
 
 class ScenarioRunner {
@@ -33,10 +45,16 @@ class ScenarioRunner {
   // `out` receives the narration when `narrate` is set, and the progress of long runs.
   ScenarioRunner(Workstation& ws, std::ostream& out, bool narrate);
 
-  // Runs a whole scenario ({"name": ..., "steps": [...]}); `source` names it in errors.
+  // Runs a whole scenario ({"name": ..., "start": ..., "steps": [...]}), checked whole first;
+  // `source` names it in errors. The scenario's clock runs while it runs (scenario_steps.h).
   RunSummary Run(const nlohmann::json& scenario, const std::string& source);
   // Reads and runs a scenario file.
   RunSummary RunFile(const std::string& path);
+  // Reads and checks a scenario file without running it; answers the error naming the file (and
+  // the step and field), empty when it may run.
+  static std::string LoadFile(const std::string& path, nlohmann::json& scenario);
+  // Asks a run under way to stop after the current tick (from a signal handler).
+  static void RequestStop();
   // One step; errors are reported in the outcome.
   StepOutcome RunStep(const nlohmann::json& step);
 
@@ -66,6 +84,16 @@ class ScenarioRunner {
   StepOutcome Expect(const nlohmann::json& s);
   StepOutcome Repeat(const nlohmann::json& s);
   StepOutcome Summary(const nlohmann::json& s);
+  StepOutcome Wait(const nlohmann::json& s);
+
+  // A refusal of the module or the exchange: expected when the step says "expect": "refused"
+  // (or false), a problem of the run otherwise. Messages shown meanwhile are its reasons.
+  StepOutcome Refusal(const nlohmann::json& s, const std::string& what, size_t messagesBefore);
+  // The exchange releases party B of an order that could not talk.
+  void ReleaseCalledParty(uint32_t order, OrderModel* o);
+  void Problem(const std::string& what);
+  void Advance(int64_t seconds);
+  std::string Where() const;
 
   uint32_t NeedOrder(const nlohmann::json& s);
   uint32_t NeedCall(const nlohmann::json& s, const char* key);
@@ -82,8 +110,13 @@ class ScenarioRunner {
   bool narrate_;
   std::map<std::string, uint32_t> orders_, calls_, sessions_;
   std::map<uint32_t, std::string> entered_;  // the state text the operator entered last, by order
+  std::map<uint32_t, bool> talking_;         // orders whose talk started and did not end
   std::string source_;
   int stepIndex_ = 0;
+  std::vector<std::string> where_;      // the repeats under way: " round 3 step 2"
+  std::vector<bool> expectedMessages_;  // by index of the workstation's operator messages
+  RunSummary* summary_ = nullptr;
+  std::optional<SimulatedClock> clock_;
 };
 
 }  // namespace pt::host

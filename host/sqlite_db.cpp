@@ -23,7 +23,8 @@ SqliteDb::SqliteDb(const std::string& path, Mode mode) : path_(path) {
     db_ = nullptr;
     throw DbError(path + ": " + message);
   }
-  sqlite3_busy_timeout(db_, 5000);
+  // Other workstations on the same database wait their turn for the write lock.
+  sqlite3_busy_timeout(db_, 60000);
   sqlite3_extended_result_codes(db_, 1);
 }
 
@@ -124,21 +125,27 @@ bool Statement::IsNull(int column) const {
   return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
-Transaction::Transaction(SqliteDb& db) : db_(db) {
-  db_.Exec("SAVEPOINT pt_transaction");
+bool SqliteDb::InTransaction() const {
+  return sqlite3_get_autocommit(db_) == 0;
+}
+
+Transaction::Transaction(SqliteDb& db) : db_(db), outer_(!db.InTransaction()) {
+  // The outermost transaction takes the write lock at once: one that read first could not write
+  // after another process wrote (WAL), and would fail instead of waiting its turn.
+  db_.Exec(outer_ ? "BEGIN IMMEDIATE" : "SAVEPOINT pt_transaction");
 }
 
 Transaction::~Transaction() {
   if (!done_) {
     try {
-      db_.Exec("ROLLBACK TO pt_transaction; RELEASE pt_transaction");
+      db_.Exec(outer_ ? "ROLLBACK" : "ROLLBACK TO pt_transaction; RELEASE pt_transaction");
     } catch (...) {
     }
   }
 }
 
 void Transaction::Commit() {
-  db_.Exec("RELEASE pt_transaction");
+  db_.Exec(outer_ ? "COMMIT" : "RELEASE pt_transaction");
   done_ = true;
 }
 

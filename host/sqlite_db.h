@@ -38,6 +38,8 @@ class SqliteDb {
   Statement Prepare(std::string_view sql);
   int64_t LastInsertId() const;
   int Changes() const;
+  // Whether a transaction is open on this connection.
+  bool InTransaction() const;
   sqlite3* Handle() const { return db_; }
 
  private:
@@ -82,7 +84,9 @@ class Statement {
   sqlite3_stmt* stmt_;
 };
 
-// A savepoint (so transactions nest): rolled back at destruction unless Commit() ran.
+// A write transaction: the outermost one is BEGIN IMMEDIATE (it holds the database's write lock
+// from its start, so that several processes on one database take turns); inner ones are
+// savepoints. Rolled back at destruction unless Commit() ran.
 class Transaction {
  public:
   explicit Transaction(SqliteDb& db);
@@ -93,6 +97,7 @@ class Transaction {
 
  private:
   SqliteDb& db_;
+  bool outer_;
   bool done_ = false;
 };
 

@@ -110,6 +110,7 @@ bool AnswerText(uint8_t* record, const std::string& utf8) {
 
 Workstation::Workstation(ExchangeDb& db, const std::string& modulePath)
     : db_(db), harness_(modulePath), answerer_(db) {
+  answerer_.beforeCharge = [this](int64_t orderId) { BeginMoneyMove(orderId); };
   numberParams = {{PT_PARAM_CALLING_POINT, 0}, {PT_PARAM_WARN_TIME, 30}};
   templateDir = FindTemplateDir();
   clock = [] { return pt::Now(); };
@@ -216,6 +217,12 @@ OrderModel* Workstation::Order(uint32_t hostHandle) {
   return it == orders_.end() ? nullptr : &it->second;
 }
 
+std::vector<int64_t> Workstation::OrderIds() const {
+  std::vector<int64_t> ids;
+  for (const auto& [handle, o] : orders_) ids.push_back(o.id);
+  return ids;
+}
+
 std::vector<RequestEvent> Workstation::TakeEvents() {
   std::vector<RequestEvent> out;
   out.swap(events);
@@ -227,10 +234,65 @@ std::vector<RequestEvent> Workstation::TakeEvents() {
 
 SendResult Workstation::SendRaw(uint32_t handle, int32_t code, void* record) {
   SendResult r;
+  ++depth_;
   Enter(Side::kModule);
-  r.ok = harness_.Send(handle, code, record, &r.rc) != 0;
+  try {
+    r.ok = harness_.Send(handle, code, record, &r.rc) != 0;
+  } catch (...) {
+    Leave();
+    --depth_;
+    throw;
+  }
   Leave();
+  --depth_;
+  if (depth_ == 0 && moneyOpen_) FinishMoneyMove();
   return r;
+}
+
+// ---- Money ----
+
+std::optional<int32_t> Workstation::MoneyLimit(uint32_t order) {
+  const OrderModel* o = Order(order);
+  if (o == nullptr) return std::nullopt;
+  return answerer_.MoneyLimit(o->id);
+}
+
+void Workstation::BeginMoneyMove(int64_t orderId) {
+  // Outside a command, or inside a transaction of someone else, the charge is its own.
+  if (depth_ == 0) return;
+  if (!moneyOpen_) {
+    if (db_.Db().InTransaction()) return;
+    // Held until the module's command that moves the money returns: the charge and the order's
+    // state after it are written together or not at all.
+    db_.Db().Exec("BEGIN IMMEDIATE");
+    moneyOpen_ = true;
+  }
+  moneyOrders_.push_back(orderId);
+}
+
+void Workstation::FinishMoneyMove() {
+  moneyOpen_ = false;
+  std::vector<int64_t> ids;
+  ids.swap(moneyOrders_);
+  try {
+    for (int64_t id : ids) {
+      for (auto& [handle, o] : orders_) {
+        if (o.id != id || o.blank == 0) continue;
+        // The state is asked outside the money scope (depth 0 again): no nested commit.
+        ++depth_;
+        const auto state = SavedState(handle, nullptr);
+        --depth_;
+        if (state) db_.SetOrderState(id, U(*state));
+      }
+    }
+    db_.Db().Exec("COMMIT");
+  } catch (...) {
+    try {
+      db_.Db().Exec("ROLLBACK");
+    } catch (...) {
+    }
+    throw;
+  }
 }
 
 uint32_t Workstation::CreateBlank(OrderModel& o, const std::string& stateCp1251,
@@ -254,17 +316,24 @@ uint32_t Workstation::CreateBlank(OrderModel& o, const std::string& stateCp1251,
 uint32_t Workstation::CreateOrder(uint32_t session, const std::string& stateCp1251,
                                   SendResult* result) {
   OrderRow row;
-  row.orderNumber = db_.NextOrderNumber();
   row.orderTime = Now();
   row.session = session;
-  row.state = U(stateCp1251);
-  const int64_t id = db_.AddOrder(row);
+  db_.AddNumberedOrder(row);
+  const int64_t id = row.id;
+  // A state given with the order carries the order number the database gave it.
+  std::string state = stateCp1251;
+  if (!state.empty()) {
+    NameValueList keys(state);
+    keys.Set("1", std::to_string(row.orderNumber));
+    state = keys.Text();
+    db_.SetOrderState(id, U(state));
+  }
   const uint32_t handle = kOrderHandleBase + static_cast<uint32_t>(id);
   db_.SetOrderHostHandle(id, handle);
   OrderModel& o = orders_[handle];
   o = OrderModel{handle, 0, id, 0, session};
   if (SessionModel* s = Session(session)) s->activeOrder = handle;
-  if (CreateBlank(o, stateCp1251, result) == 0) {
+  if (CreateBlank(o, state, result) == 0) {
     orders_.erase(handle);
     db_.DeleteOrder(id);
     return 0;
@@ -442,6 +511,10 @@ bool Workstation::Answer(int32_t code, uint32_t handle, uint8_t* record) {
       default:
         break;
     }
+  } catch (const DbError& ex) {
+    e.note = std::string("database error: ") + ex.what();
+    databaseErrors.push_back(ex.what());
+    answered = false;
   } catch (const std::exception& ex) {
     e.note = std::string("host error: ") + ex.what();
     answered = false;
@@ -797,13 +870,13 @@ bool Workstation::Duplicate(OrderModel& original, uint8_t* record, RequestEvent&
   const std::string state = SavedState(original.hostHandle, nullptr).value_or("");
   auto source = db_.OrderById(original.id);
   OrderRow row;
-  row.orderNumber = db_.NextOrderNumber();
   row.orderTime = Now();
   row.session = original.session;
   row.state = U(state);
   row.callingPoint = source ? source->callingPoint : -1;
   row.duplicateOf = original.id;
-  const int64_t id = db_.AddOrder(row);
+  db_.AddNumberedOrder(row);
+  const int64_t id = row.id;
   const uint32_t handle = kOrderHandleBase + static_cast<uint32_t>(id);
   db_.SetOrderHostHandle(id, handle);
   OrderModel copy{handle, 0, id, original.dbIndex, original.session};

@@ -113,6 +113,7 @@ class Workstation {
   uint32_t AddConnection(int32_t state);
   ConnectionModel* Connection(uint32_t handle);
   OrderModel* Order(uint32_t hostHandle);
+  std::vector<int64_t> OrderIds() const;    // the database ids of every order worked here
   std::map<int32_t, int32_t> numberParams;  // REQ_GET_PARAM answers (others unanswered)
   std::string accessPrefix = "8";
   std::string templateDir;
@@ -150,6 +151,14 @@ class Workstation {
   double ModuleSeconds() const;
   double HostSeconds() const;
 
+  // Database errors met while answering the module (a damaged database), in order.
+  std::vector<std::string> databaseErrors;
+  // The talk seconds the account's money pays for, as the host's tariff subsystem last told the
+  // order's open tariff service; nullopt when there is no such limit.
+  std::optional<int32_t> MoneyLimit(uint32_t order);
+  // Charges the accounts could not pay in full (none go below zero).
+  const std::vector<QueryAnswerer::Shortfall>& Shortfalls() const { return answerer_.shortfalls; }
+
   ExchangeDb& Db() { return db_; }
   Harness& Host() { return harness_; }
   // Answers one request as the callback does (for the installed handlers and for tests).
@@ -167,6 +176,14 @@ class Workstation {
   SendResult SendRaw(uint32_t handle, int32_t code, void* record);
   uint32_t CreateBlank(OrderModel& o, const std::string& stateCp1251, SendResult* result);
   double Now() const;
+  // A money movement for the order inside the module's current command: the database's write
+  // transaction is held until the command returns, then the order's saved state is written with
+  // it and both are committed.
+  void BeginMoneyMove(int64_t orderId);
+  void FinishMoneyMove();
+  int depth_ = 0;  // messages to the module under way
+  bool moneyOpen_ = false;
+  std::vector<int64_t> moneyOrders_;
 
   ExchangeDb& db_;
   Harness harness_;

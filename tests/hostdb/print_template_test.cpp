@@ -45,6 +45,9 @@ TEST(PrintTemplate, ValuesAreLaidIntoTheirColumns) {
   const Case cases[] = {
       {"[{\\A    }]", {{"A", Text("ab")}}, "[ab      ]\r\n"},
       {"[{\\A }]{\\B  }", {{"A", Text("abcdefgh")}, {"B", Text("x")}}, "[abcde]x\r\n fgh\r\n"},
+      // A value continues between words; a word longer than the field is cut.
+      {"[{\\A     }]", {{"A", Text("ab cd efgh")}}, "[ab cd    ]\r\n efgh\r\n"},
+      {"[{\\A     }]", {{"A", Text("MOSKVA, ZAKAZ 345")}}, "[MOSKVA,  ]\r\n ZAKAZ 345\r\n"},
       {"{\\N,\"%05d\"}", {{"N", Number(42)}}, "00042\r\n"},
       {"{\\N,\"%d\"  }", {{"N", Text("")}}, "\r\n"},
       {"{\\T,\"DD.MM.YYYY HH:NN\"}", {{"T", time}}, "10.08.2005 12:30\r\n"},

@@ -49,13 +49,14 @@ class ScenarioTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
 
-  // Runs the steps; a step that cannot be carried out or a failed check fails the test with the
-  // narration of the run.
+  // Runs the steps; a step that cannot be carried out, a failed check or anything the steps did
+  // not expect (a refusal, a message to the operator) fails the test with the narration.
   void Run(const std::string& stepsJson) {
     const auto scenario = nlohmann::json::parse("{\"steps\": " + stepsJson + "}");
     const RunSummary summary = runner_->Run(scenario, "scenario");
     EXPECT_FALSE(summary.broken) << summary.error << "\n" << narration_.str();
     EXPECT_EQ(summary.failedChecks, 0) << summary.error << "\n" << narration_.str();
+    for (const std::string& p : summary.problems) ADD_FAILURE() << "unexpected: " << p;
   }
 
   OrderRow Row(const std::string& order) {

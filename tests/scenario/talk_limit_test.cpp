@@ -48,7 +48,7 @@ TEST_F(TalkLimitScenario, CallingPointWithoutMoneyCannotConnectTheCalledParty) {
     {"do": "show", "order": "o"},
     {"do": "call", "call": "A", "party": "A", "ani": "4822123456", "channel": 5, "state": 2},
     {"do": "attach", "order": "o", "call": "A"},
-    {"do": "connect", "order": "o", "channel": 7},
+    {"do": "connect", "order": "o", "channel": 7, "expect": "refused"},
     {"do": "expect", "answer": false, "shown": "Недостаточно денег для разговора!"}
   ])");
 }
