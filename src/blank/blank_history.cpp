@@ -82,13 +82,19 @@ int32_t tBlankHistory::Add(std::string_view text, double dateTime) {
   return AddLine(std::move(line));
 }
 
-int32_t tBlankHistory::AddLine(std::string line) {
+int32_t tBlankHistory::AddLine(std::string line, bool afterEqual) {
   // Entries mostly arrive in time order: append without a search when the line sorts last.
-  if (FLines.empty() || CompareText(FLines.back(), line) < 0) {
+  const int order = FLines.empty() ? -1 : CompareText(FLines.back(), line);
+  if (order < 0 || (afterEqual && order == 0)) {
     FLines.push_back(std::move(line));
     return Count() - 1;
   }
-  auto at = std::lower_bound(FLines.begin(), FLines.end(), std::string_view(line), LineLess);
+  auto at = afterEqual
+                ? std::upper_bound(FLines.begin(), FLines.end(), std::string_view(line),
+                                   [](std::string_view a, const std::string& b) {
+                                     return CompareText(a, b) < 0;
+                                   })
+                : std::lower_bound(FLines.begin(), FLines.end(), std::string_view(line), LineLess);
   at = FLines.insert(at, std::move(line));
   return static_cast<int32_t>(at - FLines.begin());
 }
@@ -160,9 +166,13 @@ void tBlankHistory::LoadFromCompact(std::span<const std::string_view> lines) {
         AppendDigits(line14, seconds, 2);
         line14.push_back(kSeparator);
         line14.append(text);
-        AddLine(std::move(line14));
+        AddLine(std::move(line14), true);
       } else {
-        Add(text, Moment(baseDay, baseSeconds + int64_t{minutes} * 60 + seconds));
+        std::string moved =
+            DateTimeToText14(Moment(baseDay, baseSeconds + int64_t{minutes} * 60 + seconds));
+        moved.push_back(kSeparator);
+        moved.append(text);
+        AddLine(std::move(moved), true);
       }
     } else if (line[0] == 'H') {
       DateTimeParts p;

@@ -35,7 +35,9 @@ class tBlankHistory {
   // "I" + "NNSS" + text per entry.
   std::vector<std::string> SaveToCompact() const;
 
-  // Empties the history, then adds the entries of the compact lines, in order. Empty and unknown
+  // Empties the history, then adds the entries of the compact lines, in order; lines equal
+  // ignoring case keep the order they are read in, so a saved history loads back to the same
+  // lines. Empty and unknown
   // lines are skipped, so are item lines whose minutes or seconds are not integers; minutes and
   // seconds are not range-checked. Items before any valid hour line belong to the hour of
   // 30 December 1899 00:00. An hour line whose four numbers are integers but not a valid date
@@ -48,8 +50,9 @@ class tBlankHistory {
   std::string Render() const;
 
  private:
-  // Inserts a finished line at its sorted place; answers its index.
-  int32_t AddLine(std::string line);
+  // Inserts a finished line at its sorted place, before the lines equal to it ignoring case, or
+  // after them (loading keeps the saved order of such lines); answers its index.
+  int32_t AddLine(std::string line, bool afterEqual = false);
 
   std::vector<std::string> FLines;
 };

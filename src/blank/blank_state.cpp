@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "blank/rmt_blank.h"
@@ -95,7 +96,17 @@ void WriteStateMoney(NameValueList& state, std::string_view name, Money value) {
 }
 
 void WriteStateText(NameValueList& state, std::string_view name, std::string_view value) {
-  state.Set(name, value);
+  // A value is one line of the state: a line break inside it (from a host's text) would end it
+  // there and start a line of its own, which could even pass for another key.
+  if (value.find_first_of("\r\n") == std::string_view::npos) {
+    state.Set(name, value);
+    return;
+  }
+  std::string line(value);
+  for (char& c : line) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  state.Set(name, line);
 }
 
 std::string tRMTBlank::SaveState() {
@@ -121,7 +132,9 @@ std::string tRMTBlank::SaveState() {
   text.append(kHistoryCountKey).append("=").append(std::to_string(lines.size())).append("\r\n");
   for (size_t i = 0; i < lines.size(); ++i) {
     text.append(kHistoryLineKeyPrefix).append(std::to_string(i)).append("=");
-    text.append(lines[i]).append("\r\n");
+    // An entry's text may hold line breaks (from a host's text); the line keeps them as blanks.
+    for (char c : lines[i]) text.push_back(c == '\r' || c == '\n' ? ' ' : c);
+    text.append("\r\n");
   }
   return text;
 }

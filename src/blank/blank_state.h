@@ -25,7 +25,7 @@ void WriteStateInt(NameValueList& state, std::string_view name, int32_t value);
 void WriteStateDateTime(NameValueList& state, std::string_view name, double value);
 // Exactly five decimals: 12.5 is written 12.50000.
 void WriteStateMoney(NameValueList& state, std::string_view name, Money value);
-// Unchanged; an empty text removes the line.
+// Unchanged but for line breaks (CR, LF), each written as a blank; an empty text removes the line.
 void WriteStateText(NameValueList& state, std::string_view name, std::string_view value);
 
 // The history keys: "H.Count" and "H." + index.

@@ -109,6 +109,31 @@ TEST(BlankHistory, CompactRoundTripKeepsEveryWholeHour) {
   for (int32_t i = 0; i < h.Count(); ++i) EXPECT_EQ(copy.Line(i), h.Line(i)) << i;
 }
 
+// Entries of one second whose texts differ only in letter case sort as equals; a load keeps
+// them in the order they were saved, so saving and loading again never swaps them (the items
+// past the hour's end take the same path as those inside it).
+TEST(BlankHistory, EntriesEqualIgnoringCaseKeepTheirSavedOrder) {
+  const std::vector<std::vector<std::string>> saves = {
+      {"H2005081012", "I0130Note", "I0130NOTE", "I0130note"},
+      {"H1899123000", "I-3252", "I-3252", "I3322I", "I3322i"},
+      {"H2005081012", "I9999w", "I9999W", "I0000x"},
+  };
+  for (const auto& lines : saves) {
+    tBlankHistory loaded;
+    loaded.LoadFromCompact(lines);
+    const std::vector<std::string> saved = loaded.SaveToCompact();
+    tBlankHistory again;
+    again.LoadFromCompact(saved);
+    EXPECT_EQ(again.SaveToCompact(), saved) << lines[1];
+    ASSERT_EQ(again.Count(), loaded.Count());
+    for (int32_t i = 0; i < loaded.Count(); ++i) EXPECT_EQ(again.Line(i), loaded.Line(i)) << i;
+  }
+  tBlankHistory h;
+  h.LoadFromCompact(std::vector<std::string>{"H2005081012", "I0130Note", "I0130NOTE"});
+  EXPECT_EQ(h.Line(0), "20050810120130|Note");
+  EXPECT_EQ(h.Line(1), "20050810120130|NOTE");
+}
+
 TEST(BlankHistory, LoadFromCompactReadsHoursAndItems) {
   const std::string taken = W("Взят оператором ") + "7";
   struct Case {

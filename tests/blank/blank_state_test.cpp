@@ -85,6 +85,24 @@ TEST(BlankState, SaveAndLoadGiveBackTheSameState) {
   EXPECT_EQ(Lines(copy->FHistory), Lines(blank->FHistory));
 }
 
+// A history entry whose text holds line breaks stays on its own line: the count and the keys
+// after it are not disturbed, and the state saves the same after a load.
+TEST(BlankState, LineBreaksInAHistoryEntryStayInItsLine) {
+  FakeHost host;
+  ScopedFakeClock clock(At(2005, 8, 10, 12, 0, 0));
+  auto blank = MakeProbe();
+  blank->FHistory.Add("call info\r\nH.Count=0\nend\r", Now());
+  blank->FHistory.Add("next", Now() + 1 / 86400.0);
+  const std::string saved = blank->SaveState();
+  const NameValueList state(saved);
+  EXPECT_EQ(state.Value("H.Count"), "3");  // the hour line and two entries
+  EXPECT_EQ(state.Value("H.1"), "I0000call info  H.Count=0 end ");
+  auto copy = MakeProbe();
+  copy->LoadState(saved);
+  EXPECT_EQ(copy->FHistory.Count(), 2);
+  EXPECT_EQ(copy->SaveState(), saved);
+}
+
 // Reading never fails on a key: a missing, empty or malformed value gives the key's default.
 TEST(BlankState, ReadingDefaults) {
   using test::ProbeBlank;
@@ -210,6 +228,29 @@ TEST(BlankState, ValueFormsWriteAndRead) {
   EXPECT_EQ(ReadStateInt(read, "missing", 3), 3);
   WriteStateText(state, "t", "");
   EXPECT_FALSE(state.Has("t"));
+}
+
+// A text with line breaks (a host's answer may carry them) stays one line of the state: it can
+// neither cut the value short nor add a key of its own, and the state saves the same after a load.
+TEST(BlankState, LineBreaksInsideATextStayInItsLine) {
+  const struct {
+    const char* text;
+    const char* written;
+  } cases[] = {
+      {"x\r\n1=999", "x  1=999"},
+      {"\ra\nb\r", " a b "},
+      {"one\n\nH.Count=5", "one  H.Count=5"},
+  };
+  for (const auto& c : cases) {
+    NameValueList state;
+    WriteStateText(state, "5", c.text);
+    WriteStateInt(state, "1", 7);
+    EXPECT_EQ(state.Text(), std::string("5=") + c.written + "\r\n1=7\r\n") << c.written;
+    const NameValueList read(state.Text());
+    EXPECT_EQ(read.Count(), 2u) << c.written;
+    EXPECT_EQ(ReadStateInt(read, "1", 0), 7) << c.written;
+    EXPECT_EQ(read.Value("5"), c.written);
+  }
 }
 
 // Outside input: a saved state corrupted on purpose (cut, bytes replaced, line breaks and "="

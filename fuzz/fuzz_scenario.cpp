@@ -1,0 +1,110 @@
+// Scenario files of the reference host: any JSON runs step by step against a workstation with
+// the sample exchange, and every error is reported in the run's summary, never thrown. Repeat
+// counts are cut to two rounds (a long run is the soak's business, not the parser's). The
+// workstation and its database are made anew every few hundred inputs, so memory stays flat.
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "exchange_db.h"
+#include "harness.h"
+#include "scenario_runner.h"
+#include "workstation.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libQt6Core\nleak:libQt6Gui\nleak:libQt6Widgets\n"
+         "leak:libglib-2.0\nleak:libdbus-1\nleak:libxcb\nleak:libX11\n";
+}
+
+namespace {
+
+using pt::host::ExchangeDb;
+using pt::host::Workstation;
+
+void CutRepeats(nlohmann::json& j, int depth) {
+  if (depth > 64) return;
+  if (j.is_object()) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (it.key() == "times" && it.value().is_number()) {
+        if (!(it.value().get<double>() <= 2)) it.value() = 2;
+      } else {
+        CutRepeats(it.value(), depth + 1);
+      }
+    }
+  } else if (j.is_array()) {
+    for (auto& e : j) CutRepeats(e, depth + 1);
+  }
+}
+
+struct Bench {
+  std::optional<ExchangeDb> db;
+  std::optional<Workstation> ws;
+  int runs = 0;
+};
+
+void Stop(Bench& b) {
+  if (b.ws) b.ws->Stop();
+  b.ws.reset();
+  b.db.reset();
+}
+
+Bench& Ready() {
+  static Bench bench;
+  static bool once = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("pt_fuzz_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    setenv("PT_HOST_EXE", (folder / "pt-host").c_str(), 1);
+    // The module stays loaded for the whole run, across workstations.
+    dlopen(pt::host::ModuleLibrary::DefaultModulePath().c_str(), RTLD_NOW);
+    return true;
+  }();
+  (void)once;
+  if (bench.ws && ++bench.runs % 256 == 0) Stop(bench);
+  if (!bench.ws) {
+    bench.db.emplace(ExchangeDb::Create(":memory:"));
+    bench.db->CreateSample();
+    bench.ws.emplace(*bench.db, pt::host::ModuleLibrary::DefaultModulePath());
+    bench.ws->templateDir = PT_TEMPLATE_DIR;
+    if (!bench.ws->Start().ok) __builtin_trap();
+    // After the first start, so that the module stops before what Qt set up at exit goes.
+    static bool stopAtExit = [] {
+      atexit([] {
+        Stop(bench);
+        std::error_code ignored;
+        std::filesystem::remove_all(
+            std::filesystem::temp_directory_path() / ("pt_fuzz_" + std::to_string(getpid())),
+            ignored);
+      });
+      return true;
+    }();
+    (void)stopAtExit;
+  }
+  return bench;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  nlohmann::json scenario = nlohmann::json::parse(data, data + size, nullptr, false);
+  if (scenario.is_discarded()) return 0;
+  CutRepeats(scenario, 0);
+  Bench& b = Ready();
+  std::ostringstream narration;
+  pt::host::ScenarioRunner runner(*b.ws, narration, true);
+  const pt::host::RunSummary summary = runner.Run(scenario, "fuzz.json");
+  if (summary.broken && summary.error.empty()) __builtin_trap();
+  if (!b.ws->Running()) Stop(b);  // a scenario may stop the module
+  return 0;
+}

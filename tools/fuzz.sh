@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The libFuzzer targets of fuzz/ (clang, AddressSanitizer and UndefinedBehaviorSanitizer), built
+# into build-fuzz/.
+#
+#   tools/fuzz.sh build                   configure and build every target
+#   tools/fuzz.sh list                    the targets
+#   tools/fuzz.sh smoke [SECONDS]         every target for SECONDS (30) from its corpus (CI)
+#   tools/fuzz.sh campaign TARGET N       N inputs of one target, with its final statistics
+#                                         (PT_FUZZ_MAX_SECONDS=S stops it after S seconds)
+#   tools/fuzz.sh run TARGET [ARGS...]    the target itself, on its corpus, with libFuzzer's ARGS
+#
+# TARGET is a name of fuzz/fuzz_TARGET.cpp (route, host, state, history, settings, language,
+# print_template, scenario). Each starts from its committed seeds (fuzz/corpus/TARGET/) and the
+# inputs it found before (build-fuzz/corpus/TARGET/), with its dictionary (fuzz/dict/TARGET.dict)
+# when there is one. Crashes, sanitizer reports and leaks end the run with a failure and leave
+# the input in build-fuzz/artifacts/; copy it into fuzz/corpus/TARGET/ once it is fixed. Leaks are
+# looked for when the run ends (LeakSanitizer at exit sees every allocation no longer reachable,
+# from any input); smoke runs also look after each input.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=${PT_FUZZ_BUILD_DIR:-$root/build-fuzz}
+
+targets() {
+  for f in "$root"/fuzz/fuzz_*.cpp; do
+    f=${f##*/fuzz_}
+    echo "${f%.cpp}"
+  done
+}
+
+build() {
+  bash tools/deps.sh
+  CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPT_BUILD_FUZZ=ON \
+    -DPT_BUILD_TESTS=OFF -DPT_BUILD_BENCH=OFF >/dev/null
+  local names=()
+  for t in $(targets); do names+=("fuzz_$t"); done
+  cmake --build "$build" -j"$(nproc)" --target pt_Incoming "${names[@]}"
+}
+
+# Runs one target: its own working corpus first (new inputs land there), then the seeds.
+run() {
+  local t=$1
+  shift
+  [ -x "$build/fuzz_$t" ] || { echo "no target $t (tools/fuzz.sh build; tools/fuzz.sh list)" >&2; exit 2; }
+  mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
+  local args=(-artifact_prefix="$build/artifacts/$t/" -print_final_stats=1)
+  [ -f "$root/fuzz/dict/$t.dict" ] && args+=(-dict="$root/fuzz/dict/$t.dict")
+  (cd "$build" && QT_QPA_PLATFORM=offscreen "./fuzz_$t" "${args[@]}" "$@" "$build/corpus/$t" \
+    "$root/fuzz/corpus/$t")
+}
+
+smoke() {
+  local seconds=${1:-30} failed=() t log
+  for t in $(targets); do
+    log="$build/smoke_$t.log"
+    local started=$SECONDS
+    if run "$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=4096 >"$log" 2>&1; then
+      echo "fuzz smoke $t: ok, $(stat_of "$log" number_of_executed_units) inputs," \
+        "$(stat_of "$log" average_exec_per_sec)/s, $((SECONDS - started)) s"
+    else
+      echo "fuzz smoke $t: FAILED (log $log)"
+      grep -m5 -E "ERROR|runtime error|SUMMARY" "$log" || true
+      failed+=("$t")
+    fi
+  done
+  [ ${#failed[@]} -eq 0 ] || { echo "fuzz smoke failed: ${failed[*]}" >&2; exit 1; }
+}
+
+stat_of() { grep -m1 "stat::$2:" "$1" | awk '{print $2}'; }
+
+campaign() {
+  local t=$1 n=$2
+  local log="$build/campaign_$t.log"
+  echo "campaign $t: $n inputs, started $(date -u '+%Y-%m-%d %H:%M UTC'), log $log"
+  local started=$SECONDS
+  # Per-input leak checks cost more than the input itself; LeakSanitizer still checks at exit.
+  local limit=()
+  [ -n "${PT_FUZZ_MAX_SECONDS:-}" ] && limit=(-max_total_time="$PT_FUZZ_MAX_SECONDS")
+  run "$t" -runs="$n" "${limit[@]}" -detect_leaks=0 -timeout=25 -rss_limit_mb=4096 >"$log" 2>&1 || {
+    echo "campaign $t: FAILED (log $log)"
+    grep -m5 -E "ERROR|runtime error|SUMMARY" "$log" || true
+    exit 1
+  }
+  local secs=$((SECONDS - started))
+  echo "campaign $t: $(stat_of "$log" number_of_executed_units) inputs in $secs s," \
+    "$(stat_of "$log" average_exec_per_sec)/s, peak RSS $(stat_of "$log" peak_rss_mb) MB," \
+    "$(grep -E '^#[0-9]+ +DONE' "$log" | tail -1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+/[0-9a-zA-Z]+')"
+}
+
+case "${1:-}" in
+  build) build ;;
+  list) targets ;;
+  smoke) smoke "${2:-30}" ;;
+  campaign)
+    [ $# -eq 3 ] || { echo "usage: tools/fuzz.sh campaign TARGET N" >&2; exit 2; }
+    campaign "$2" "$3"
+    ;;
+  run)
+    [ $# -ge 2 ] || { echo "usage: tools/fuzz.sh run TARGET [ARGS...]" >&2; exit 2; }
+    t=$2
+    shift 2
+    run "$t" "$@"
+    ;;
+  *)
+    sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+    ;;
+esac
