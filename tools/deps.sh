@@ -3,7 +3,8 @@
 # (only the missing ones).
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 nlohmann-json3-dev binutils pkg-config
-  qt6-base-dev libxcb1-dev fonts-liberation fonts-dejavu-core xvfb xauth xdotool libglib2.0-dev)
+  qt6-base-dev libxcb1-dev fonts-liberation fonts-dejavu-core xvfb xauth xdotool libglib2.0-dev
+  clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
