@@ -226,10 +226,17 @@ std::string NameKey(std::string_view utf8) {
   return Cp1251ToUtf8(UpperCase(Utf8ToCp1251(utf8)));
 }
 
+// The open tariff services of an account, summed for every permitted duration: an index of its
+// own, made by any workstation that opens the database (older files lack it).
+constexpr std::string_view kOpenServicesIndex =
+    "CREATE INDEX IF NOT EXISTS tariff_services_open ON tariff_services(calling_point) "
+    "WHERE state IN (2, 3)";
+
 ExchangeDb ExchangeDb::Open(const std::string& path) {
   ExchangeDb db(SqliteDb(path, SqliteDb::Mode::kOpenExisting));
   db.CheckSchema();
   db.db_.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+  db.db_.Exec(kOpenServicesIndex);
   return db;
 }
 
@@ -237,6 +244,7 @@ ExchangeDb ExchangeDb::Create(const std::string& path) {
   ExchangeDb db(SqliteDb(path, SqliteDb::Mode::kCreateNew));
   db.CreateSchema();
   db.db_.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+  db.db_.Exec(kOpenServicesIndex);
   return db;
 }
 

@@ -619,12 +619,16 @@ QueryAnswerer::Reply QueryAnswerer::FinishService(RecordView& q, Key key) {
   moneyLimits_.erase(row->orderId);
   // The account pays what it holds and never goes below zero; the service keeps what was taken.
   const int64_t cost = row->cost;
-  if (cost > 0 && beforeCharge) beforeCharge(row->orderId);
-  Transaction t(db_.Db());
-  row->cost =
-      db_.Charge(point->id, cost, row->orderId, "tariff service " + std::to_string(row->id));
-  db_.UpdateTariffService(*row);
-  t.Commit();
+  if (cost > 0) {
+    if (beforeCharge) beforeCharge(row->orderId);
+    Transaction t(db_.Db());
+    row->cost =
+        db_.Charge(point->id, cost, row->orderId, "tariff service " + std::to_string(row->id));
+    db_.UpdateTariffService(*row);
+    t.Commit();
+  } else {
+    db_.UpdateTariffService(*row);
+  }
   if (row->cost < cost) shortfalls.push_back({row->orderId, point->id, cost, row->cost});
   q.SetI64(PT_Q_FINISH_SERVICE_COST, row->cost);
   q.SetI32(PT_Q_FINISH_SERVICE_ANSWER5, row->closeCode);

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "code_names.h"
+#include "sim_clock.h"
 #include "support/cp1251.h"
 
 namespace pt::host {
@@ -352,7 +353,8 @@ std::string CheckScenario(const json& scenario) {
       if (!value.is_string()) return "\"name\" must be a text";
       if (std::string e = CheckText(value.get<std::string>()); !e.empty()) return "\"name\": " + e;
     } else if (key == "start") {
-      if (!value.is_string()) return "\"start\" must be a date-time text \"DD.MM.YYYY HH:NN:SS\"";
+      if (!value.is_string() || !SimulatedClock::ParseLocal(value.get<std::string>()))
+        return "\"start\" must be a date-time \"DD.MM.YYYY HH:NN:SS\"";
     } else {
       return "unknown field " + Quoted(key) + " of the scenario (it has name, start and steps)";
     }

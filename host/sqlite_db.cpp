@@ -29,11 +29,14 @@ SqliteDb::SqliteDb(const std::string& path, Mode mode) : path_(path) {
 }
 
 SqliteDb::~SqliteDb() {
+  for (auto& [sql, c] : cache_) sqlite3_finalize(c.stmt);
   if (db_ != nullptr) sqlite3_close_v2(db_);
 }
 
-SqliteDb::SqliteDb(SqliteDb&& other) noexcept : db_(other.db_), path_(std::move(other.path_)) {
+SqliteDb::SqliteDb(SqliteDb&& other) noexcept
+    : db_(other.db_), path_(std::move(other.path_)), cache_(std::move(other.cache_)) {
   other.db_ = nullptr;
+  other.cache_.clear();
 }
 
 void SqliteDb::Exec(std::string_view sql) {
@@ -47,12 +50,21 @@ void SqliteDb::Exec(std::string_view sql) {
 }
 
 Statement SqliteDb::Prepare(std::string_view sql) {
+  auto it = cache_.find(std::string(sql));
+  if (it != cache_.end() && !it->second.inUse) {
+    it->second.inUse = true;
+    return Statement(db_, it->second.stmt, &it->second.inUse);
+  }
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) !=
       SQLITE_OK) {
     throw DbError(path_ + ": " + sqlite3_errmsg(db_));
   }
-  return Statement(db_, stmt);
+  if (it != cache_.end()) return Statement(db_, stmt);  // the kept one is busy: one of its own
+  Cached& kept = cache_[std::string(sql)];
+  kept.stmt = stmt;
+  kept.inUse = true;
+  return Statement(db_, stmt, &kept.inUse);
 }
 
 int64_t SqliteDb::LastInsertId() const {
@@ -63,7 +75,14 @@ int SqliteDb::Changes() const {
 }
 
 Statement::~Statement() {
-  if (stmt_ != nullptr) sqlite3_finalize(stmt_);
+  if (stmt_ == nullptr) return;
+  if (inUse_ == nullptr) {
+    sqlite3_finalize(stmt_);
+    return;
+  }
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  *inUse_ = false;
 }
 
 void Statement::Check(int rc, const char* what) const {
@@ -132,7 +151,7 @@ bool SqliteDb::InTransaction() const {
 Transaction::Transaction(SqliteDb& db) : db_(db), outer_(!db.InTransaction()) {
   // The outermost transaction takes the write lock at once: one that read first could not write
   // after another process wrote (WAL), and would fail instead of waiting its turn.
-  db_.Exec(outer_ ? "BEGIN IMMEDIATE" : "SAVEPOINT pt_transaction");
+  db_.Prepare(outer_ ? "BEGIN IMMEDIATE" : "SAVEPOINT pt_transaction").Run();
 }
 
 Transaction::~Transaction() {
@@ -145,7 +164,7 @@ Transaction::~Transaction() {
 }
 
 void Transaction::Commit() {
-  db_.Exec(outer_ ? "COMMIT" : "RELEASE pt_transaction");
+  db_.Prepare(outer_ ? "COMMIT" : "RELEASE pt_transaction").Run();
   done_ = true;
 }
 

@@ -1,6 +1,7 @@
 // A thin owner of one SQLite connection and its prepared statements. Values are bound as
 // parameters, never spliced into SQL; every failure throws DbError with SQLite's message and,
-// for opening, the file's name.
+// for opening, the file's name. A statement is compiled once per connection and kept for the
+// next use of the same SQL (one in use at a time; a second, nested use gets one of its own).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -43,17 +45,26 @@ class SqliteDb {
   sqlite3* Handle() const { return db_; }
 
  private:
+  struct Cached {
+    sqlite3_stmt* stmt = nullptr;
+    bool inUse = false;
+  };
   sqlite3* db_ = nullptr;
   std::string path_;
+  std::unordered_map<std::string, Cached> cache_;  // nodes stay put: `inUse` is pointed at
 };
 
 // A prepared statement; parameters are numbered from 1.
 class Statement {
  public:
-  Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  // `inUse`: the cache's flag of a kept statement (reset, not finalized, at the end); nullptr for
+  // a statement of its own.
+  Statement(sqlite3* db, sqlite3_stmt* stmt, bool* inUse = nullptr)
+      : db_(db), stmt_(stmt), inUse_(inUse) {}
   ~Statement();
-  Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
+  Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_), inUse_(other.inUse_) {
     other.stmt_ = nullptr;
+    other.inUse_ = nullptr;
   }
   Statement& operator=(Statement&&) = delete;
   Statement(const Statement&) = delete;
@@ -82,6 +93,7 @@ class Statement {
   void Check(int rc, const char* what) const;
   sqlite3* db_;
   sqlite3_stmt* stmt_;
+  bool* inUse_;
 };
 
 // A write transaction: the outermost one is BEGIN IMMEDIATE (it holds the database's write lock

@@ -318,10 +318,11 @@ uint32_t Workstation::CreateOrder(uint32_t session, const std::string& stateCp12
   OrderRow row;
   row.orderTime = Now();
   row.session = session;
+  // The row, its number, the state that carries the number and the host handle: one write.
+  std::string state = stateCp1251;
+  Transaction t(db_.Db());
   db_.AddNumberedOrder(row);
   const int64_t id = row.id;
-  // A state given with the order carries the order number the database gave it.
-  std::string state = stateCp1251;
   if (!state.empty()) {
     NameValueList keys(state);
     keys.Set("1", std::to_string(row.orderNumber));
@@ -330,6 +331,7 @@ uint32_t Workstation::CreateOrder(uint32_t session, const std::string& stateCp12
   }
   const uint32_t handle = kOrderHandleBase + static_cast<uint32_t>(id);
   db_.SetOrderHostHandle(id, handle);
+  t.Commit();
   OrderModel& o = orders_[handle];
   o = OrderModel{handle, 0, id, 0, session};
   if (SessionModel* s = Session(session)) s->activeOrder = handle;
@@ -875,10 +877,12 @@ bool Workstation::Duplicate(OrderModel& original, uint8_t* record, RequestEvent&
   row.state = U(state);
   row.callingPoint = source ? source->callingPoint : -1;
   row.duplicateOf = original.id;
+  Transaction t(db_.Db());
   db_.AddNumberedOrder(row);
   const int64_t id = row.id;
   const uint32_t handle = kOrderHandleBase + static_cast<uint32_t>(id);
   db_.SetOrderHostHandle(id, handle);
+  t.Commit();
   OrderModel copy{handle, 0, id, original.dbIndex, original.session};
   SendResult created;
   if (CreateBlank(copy, state, &created) == 0) {
