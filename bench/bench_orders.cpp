@@ -57,6 +57,8 @@ class Bench {
     setenv("PT_HOST_EXE", (dir_ / "pt-host").c_str(), 1);
     db_.emplace(ExchangeDb::Create((dir_ / "exchange.db").string()));
     db_->CreateSample();
+    // Accounts that pay for every order of the run: each order is archived and charged.
+    db_->Db().Exec("UPDATE calling_points SET balance = 100000000000000");
     ws_.emplace(*db_, ModuleLibrary::DefaultModulePath());
     ws_->Start();
     session_ = ws_->OpenSession(17);
