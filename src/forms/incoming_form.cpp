@@ -42,6 +42,8 @@ constexpr int kHeaderHeight = 42;
 constexpr int kPagesHeight = 285;
 constexpr int kFreeSpaceWidth = 180;
 constexpr int kCategoryIndex = 14;  // the interface text with the category names
+constexpr int kTalkCaptionIndex = 7;
+constexpr int kTalkFormatIndex = 8;
 const QColor kTitleColour(0x80, 0x80, 0x80);
 
 QFont PixelFont(const QFont& base, int pixels, bool bold) {
@@ -172,8 +174,10 @@ void TfmIncomingMTF::BuildFields() {
                 pageWidth);
   edSourceCode = FieldEdit<TEdit>(pnlCallingParty, "edSourceCode", QRect(86, 18, 56, 18));
   edSourcePlace = FieldEdit<TEdit>(pnlCallingParty, "edSourcePlace", QRect(146, 18, 274, 18));
+  // No field of its own: its own buddy, so that its accelerator is shown and takes nobody.
   lblSourcePlace =
       Caption(pnlCallingParty, "lblSourcePlace", PT_W1251("&1.Нас.пункт"), QRect(4, 20, 80, 14));
+  lblSourcePlace->setBuddy(lblSourcePlace);
   edSourceOper = FieldEdit<TEdit>(pnlCallingParty, "edSourceOper", QRect(86, 44, 130, 18));
   edSourceNOrder = FieldEdit<TEdit>(pnlCallingParty, "edSourceNOrder", QRect(290, 44, 130, 18));
   lblSourceOper = Caption(pnlCallingParty, "lblSourceOper", PT_W1251("О&ператор"),
@@ -432,8 +436,9 @@ void TfmIncomingMTF::ShowTalkInfo() {
     lblTalkDate->clear();
     return;
   }
-  lblTalkInfo->setText(
-      FromCp1251(Format(PT_W1251("  Разговор %4d:%2.2dс."), {duration / 60, duration % 60})));
+  // "  Разговор " and "%4d:%2.2dс.": interface texts 7 and 8, so a language file translates it.
+  lblTalkInfo->setText(FromCp1251(Format(UiText(kTalkCaptionIndex) + UiText(kTalkFormatIndex),
+                                         {duration / 60, duration % 60})));
   lblTalkDate->setText(FromCp1251(FormatDateTime("DD.MM.YYYY HH:NN", blank->GetTalkTime())));
 }
 

@@ -138,8 +138,9 @@ bool TModuleForm::AcceleratorSearch(QWidget* parent, const QString& accel, QWidg
     const bool matches = CaptionOf(w).toUpper().contains(accel);
     if (auto* label = qobject_cast<QLabel*>(w)) {
       if (!matches) continue;
+      // A label that is its own buddy shows its accelerator but has no field to focus.
       QWidget* buddy = label->buddy();
-      if (Usable(buddy)) target = buddy;
+      if (buddy != label && Usable(buddy)) target = buddy;
       return true;
     }
     if (qobject_cast<QPushButton*>(w) != nullptr) {

@@ -365,6 +365,12 @@ TEST_F(IncomingForm, ListsKeepTheirSelectedIndexClampedOnReload) {
 
 TEST_F(IncomingForm, TalkLine) {
   Show();
+  const std::string savedCaption = UiText(7);
+  SetUiText(7, " Talk ");
+  blank_->FTalkDuration = 125;
+  form_->ShowTalkInfo();
+  EXPECT_EQ(Utf8(form_->lblTalkInfo->text()), " Talk    2:05с.") << "interface texts 7 and 8";
+  SetUiText(7, savedCaption);
   blank_->FTalkDuration = 65;
   blank_->FTalkTime = At(24, 17, 10);
   form_->ShowTalkInfo();
@@ -479,6 +485,9 @@ TEST_F(IncomingForm, AcceleratorsOfTheCaptions) {
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), target);
   }
+  EXPECT_TRUE(form_->AcceleratorKey(QChar(u'1'))) << "taken by its label";
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), form_->edCategType) << "Alt+1 has no field";
   form_->SelectPage(1);
   form_->AcceleratorKey(QChar(u'З'));
   QApplication::processEvents();
