@@ -757,7 +757,7 @@ StepOutcome ScenarioRunner::Talk(const json& s) {
   for (const auto& [what, n] : outcomes) Say("      " + what + " x" + std::to_string(n));
   for (const auto& [code, n] : asked)
     Say("      module asked " + RequestName(code) + " x" + std::to_string(n));
-  if (s.contains("expect") && Str(s, "expect") == "refused") {
+  if (s.contains("expect") && !(s.at("expect").is_boolean() && s.at("expect").get<bool>())) {
     return {false, true, "talk: a refusal was expected, the parties talked"};
   }
   return {};
