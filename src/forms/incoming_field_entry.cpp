@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <algorithm>
+#include <functional>
 
 #include "forms/incoming_form.h"
 #include "incoming/directory.h"
@@ -42,6 +43,35 @@ void KeepFocus(QLineEdit* edit, QWidget*& next) {
   edit->end(false);
 }
 
+// One of several candidates (at least one): the only one is taken; of several, the line the
+// operator takes in a chooser just below `field` (`width` wide, the lines made by `makeLines`),
+// which opens only when the field was left by keyboard. None taken keeps the focus in the field.
+// Answers the candidate's index, or -1.
+int32_t PickCandidate(const std::vector<std::string>& candidates, int reason, QLineEdit* field,
+                      int width, QWidget*& next,
+                      const std::function<std::vector<std::string>()>& makeLines) {
+  if (candidates.size() == 1) return 0;
+  int32_t taken = -1;
+  if (reason == kExitByKeyboard) {
+    taken = ChooseFromList(field, field->height(), 0, width, 0, makeLines(), -1);
+  }
+  if (taken < 0) KeepFocus(field, next);
+  return taken;
+}
+
+// A taken candidate read as a comma list: its first item goes to `first`, its second to
+// `second`, both trimmed; both edits are emptied when it has fewer than two items.
+void PutCandidate(const std::string& candidate, QLineEdit* first, QLineEdit* second) {
+  const std::vector<std::string> items = SplitCommaList(candidate);
+  if (items.size() < 2) {
+    first->clear();
+    second->clear();
+    return;
+  }
+  SetText(first, Trim(items[0]));
+  SetText(second, Trim(items[1]));
+}
+
 }  // namespace
 
 void TfmIncomingMTF::edSourceCodeExit(QWidget*, int reason, QWidget*& next) {
@@ -63,23 +93,19 @@ void TfmIncomingMTF::edSourceCodeExit(QWidget*, int reason, QWidget*& next) {
     blank->FSourceDirValue = details.DirValue;
   }
   if (!StillBound(blank)) return;
-  int32_t taken = -1;
   if (names.empty()) {
     blank->ShowHostMessage(std::string(PT_W1251("Код \"8")) + code +
                            std::string(PT_W1251("\"не найден в базе данных!")));
     if (!StillBound(blank)) return;
-  } else if (names.size() == 1) {
-    taken = 0;
-  } else if (reason == kExitByKeyboard) {
-    taken = ChooseFromList(edSourceCode, edSourceCode->height(), 0,
-                           edSourcePlace->width() + edSourceCode->width(), 0, names, -1);
+  } else {
+    const int32_t taken =
+        PickCandidate(names, reason, edSourceCode, edSourcePlace->width() + edSourceCode->width(),
+                      next, [&names] { return names; });
     if (!StillBound(blank)) return;
-  }
-  if (taken >= 0) {
-    SetText(edSourcePlace, names[static_cast<size_t>(taken)]);
-    SetText(edSourceCode, code);
-  } else if (!names.empty()) {
-    KeepFocus(edSourceCode, next);
+    if (taken >= 0) {
+      SetText(edSourcePlace, names[static_cast<size_t>(taken)]);
+      SetText(edSourceCode, code);
+    }
   }
   edSourceCode->setModified(false);
   edSourcePlace->setModified(false);
@@ -103,38 +129,29 @@ void TfmIncomingMTF::edSourcePlaceExit(QWidget*, int reason, QWidget*& next) {
   std::vector<std::string> candidates;
   FindSettlementsByName(blank->GetDbIndex(), place, &candidates);
   if (!StillBound(blank)) return;
-  int32_t taken = -1;
   if (candidates.empty()) {
     edSourceCode->clear();
     blank->ShowHostMessage(PT_W1251("Город не найден в базе данных!"));
     if (!StillBound(blank)) return;
-  } else if (candidates.size() == 1) {
-    taken = 0;
   } else {
-    if (reason == kExitByKeyboard) {
-      std::vector<std::string> lines;
-      lines.reserve(candidates.size());
-      for (const std::string& candidate : candidates) {
-        const std::vector<std::string> items = SplitCommaList(candidate);
-        const std::string name = items.empty() ? std::string() : Trim(items.back()).substr(0, 25);
-        const std::string code = items.empty() ? std::string() : items.front();
-        lines.push_back(Format("%-25s %s", {name, code}));
-      }
-      taken = ChooseFromList(edSourcePlace, edSourcePlace->height(), 0,
-                             edSourcePlace->width() + edSourceCode->width(), 0, lines, -1);
-      if (!StillBound(blank)) return;
-    }
-    if (taken < 0) KeepFocus(edSourcePlace, next);
-  }
-  if (taken >= 0) {
-    const std::vector<std::string> items = SplitCommaList(candidates[static_cast<size_t>(taken)]);
-    if (items.size() >= 2) {
-      SetText(edSourcePlace, items[1]);
-      SetText(edSourceCode, items[0]);
-    } else {
-      edSourcePlace->clear();
-      edSourceCode->clear();
-    }
+    // A line per settlement: its last name (trimmed, at most 25 characters) and its code.
+    const int32_t taken =
+        PickCandidate(candidates, reason, edSourcePlace,
+                      edSourcePlace->width() + edSourceCode->width(), next, [&candidates] {
+                        std::vector<std::string> lines;
+                        lines.reserve(candidates.size());
+                        for (const std::string& candidate : candidates) {
+                          const std::vector<std::string> items = SplitCommaList(candidate);
+                          const std::string name =
+                              items.empty() ? std::string() : Trim(items.back()).substr(0, 25);
+                          const std::string code = items.empty() ? std::string() : items.front();
+                          lines.push_back(Format("%-25s %s", {name, code}));
+                        }
+                        return lines;
+                      });
+    if (!StillBound(blank)) return;
+    if (taken >= 0)
+      PutCandidate(candidates[static_cast<size_t>(taken)], edSourceCode, edSourcePlace);
   }
   edSourceCode->setModified(false);
   edSourcePlace->setModified(false);
@@ -205,37 +222,27 @@ void TfmIncomingMTF::edDestNameExit(QWidget*, int reason, QWidget*& next) {
   std::vector<std::string> candidates;
   FindSubscribersByName(blank->GetDbIndex(), name, &candidates);
   if (!StillBound(blank)) return;
-  int32_t taken = -1;
   if (candidates.empty()) {
     blank->ShowHostMessage(PT_W1251("Абонент не найден в базе данных!"));
     if (!StillBound(blank)) return;
-  } else if (candidates.size() == 1) {
-    taken = 0;
   } else {
-    if (reason == kExitByKeyboard) {
-      std::vector<std::string> lines;
-      lines.reserve(candidates.size());
-      for (const std::string& candidate : candidates) {
-        const std::vector<std::string> items = SplitCommaList(candidate);
-        std::string line = Fit(items.empty() ? std::string() : items[0], 12) + '\t';
-        if (items.size() > 1) line += ' ' + Fit(items[1], 25) + '\t';
-        if (items.size() > 2) line += ' ' + items[2];
-        lines.push_back(std::move(line));
-      }
-      taken = ChooseFromList(edDestName, edDestName->height(), 0, kWidthOfWidestLine, 0, lines, -1);
-      if (!StillBound(blank)) return;
-    }
-    if (taken < 0) KeepFocus(edDestName, next);
-  }
-  if (taken >= 0) {
-    const std::vector<std::string> items = SplitCommaList(candidates[static_cast<size_t>(taken)]);
-    if (items.size() >= 2) {
-      SetText(edDestPhones, Trim(items[0]));
-      SetText(edDestName, Trim(items[1]));
-    } else {
-      edDestPhones->clear();
-      edDestName->clear();
-    }
+    // A line per subscriber: the number in 12 places, a tab; the name in 25 places and a tab; the
+    // address.
+    const int32_t taken =
+        PickCandidate(candidates, reason, edDestName, kWidthOfWidestLine, next, [&candidates] {
+          std::vector<std::string> lines;
+          lines.reserve(candidates.size());
+          for (const std::string& candidate : candidates) {
+            const std::vector<std::string> items = SplitCommaList(candidate);
+            std::string line = Fit(items.empty() ? std::string() : items[0], 12) + '\t';
+            if (items.size() > 1) line += ' ' + Fit(items[1], 25) + '\t';
+            if (items.size() > 2) line += ' ' + items[2];
+            lines.push_back(std::move(line));
+          }
+          return lines;
+        });
+    if (!StillBound(blank)) return;
+    if (taken >= 0) PutCandidate(candidates[static_cast<size_t>(taken)], edDestPhones, edDestName);
   }
   edDestPhones->setModified(false);
   edDestName->setModified(false);
