@@ -18,9 +18,11 @@
 #include "demo_scenario.h"
 #include "exchange_db.h"
 #include "money_text.h"
+#include "operator_window.h"
 #include "panel_command.h"
 #include "scenario_runner.h"
 #include "scenario_steps.h"
+#include "snapshot_command.h"
 #include "workstation.h"
 
 namespace {
@@ -48,6 +50,8 @@ const OptionSpec kOptions[] = {
     {"--keep", nullptr, "demo: keep the demo's folder (database, module log)"},
     {"--width", "800|1024|1280", "panel: the screen width"},
     {"--account", "ID", "panel: the calling point's number (1)"},
+    {"--order", "N", "snapshot: the order's number"},
+    {"--page", "main|extra|history", "snapshot: the form's page (main)"},
     {"--help", nullptr, "this help"},
 };
 
@@ -78,6 +82,15 @@ const std::vector<CommandSpec>& Commands() {
        "pt-host panel NAME [--width 800|1024|1280] [--account ID] [--db FILE] [--module PATH]",
        "a module's information-panel template filled with an account, UTF-8 HTML",
        {"--width", "--account", "--db", "--module"}},
+      {"snapshot",
+       "pt-host snapshot OUT.png --db FILE --order N [--page main|extra|history] [--module PATH]",
+       "the module's form for an order of the database, drawn offscreen into a PNG picture",
+       {"--db", "--order", "--page", "--module"}},
+      {"operator",
+       "pt-host operator --db FILE [--module PATH]",
+       "the operator's workstation window (needs a display): the orders of the database, the "
+       "session, incoming calls and the module's form",
+       {"--db", "--module"}},
       {"help", "pt-host help [STEP | COMMAND]", "this help, or a scenario step's fields", {}},
   };
   return commands;
@@ -361,6 +374,36 @@ int Panel(const Options& o) {
                    std::cout, std::cerr);
 }
 
+int Snapshot(const Options& o) {
+  const CommandSpec& command = Command("snapshot");
+  if (o.args.size() != 2) throw UsageError{"snapshot: " + std::string(command.usage)};
+  if (!o.Has("--db") || !o.Has("--order")) {
+    throw UsageError{"snapshot needs --db FILE and --order N: " + std::string(command.usage)};
+  }
+  const std::string orderText = o.Value("--order", "");
+  char* end = nullptr;
+  errno = 0;
+  const long number = std::strtol(orderText.c_str(), &end, 10);
+  if (*end != '\0' || errno != 0 || number < 0 || number > INT32_MAX) {
+    throw UsageError{"--order is an order's number, not \"" + orderText + "\""};
+  }
+  const std::string page = o.Value("--page", "main");
+  if (SnapshotPageIndex(page) < 0) {
+    throw UsageError{"--page is main, extra or history, not \"" + page + "\""};
+  }
+  return TakeSnapshot({o.Value("--db", ""), static_cast<int32_t>(number), page, o.args[1],
+                       o.Value("--module", ModuleLibrary::DefaultModulePath())},
+                      std::cerr);
+}
+
+int Operator(const Options& o) {
+  const CommandSpec& command = Command("operator");
+  if (o.args.size() != 1) throw UsageError{"operator: " + std::string(command.usage)};
+  if (!o.Has("--db")) throw UsageError{"operator needs --db FILE: " + std::string(command.usage)};
+  return RunOperatorWindow(o.Value("--db", ""),
+                           o.Value("--module", ModuleLibrary::DefaultModulePath()), std::cerr);
+}
+
 int Help(const Options& o) {
   if (o.args.size() <= 1) {
     std::fputs(FullHelp().c_str(), stdout);
@@ -419,6 +462,14 @@ int Main(int argc, char** argv) {
     OnlyOptions(o, Command("panel"));
     if (o.args.size() != 2) throw UsageError{"panel: " + std::string(Command("panel").usage)};
     return Panel(o);
+  }
+  if (command == "snapshot") {
+    OnlyOptions(o, Command("snapshot"));
+    return Snapshot(o);
+  }
+  if (command == "operator") {
+    OnlyOptions(o, Command("operator"));
+    return Operator(o);
   }
   throw UsageError{"unknown command \"" + command + "\"\n" + Usage() + "pt-host --help tells more"};
 }
