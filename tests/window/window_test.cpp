@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,16 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTableWidget>
+
 #include "exchange_db.h"
 #include "forms/custom_form.h"
 #include "harness.h"
+#include "operator_window.h"
 #include "scenario_runner.h"
 #include "support/cp1251.h"
 #include "support/name_value_list.h"
@@ -209,6 +217,112 @@ TEST(Window, TheHostsPageMessageArrivesAsAClientMessage) {
     xcb_disconnect(peer);
   }
   RemoveWindowMessageFilter();
+}
+
+// One whole order worked through the operator's workstation window: a call arrives and is taken
+// (a new order with the call attached as A, shown in the module's form), the operator types the
+// order into the form and lets it go (the host saves it), the called party is connected and the
+// talk timer runs; in the form F4 ends the talk and F8 archives the order, both keys handled by
+// the workstation through its key requests. The database keeps the archived, talked order and the
+// window's archive queue lists it.
+TEST(Window, AWholeOrderWorkedThroughTheOperatorWindow) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("pt_operator_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  setenv("PT_HOST_EXE", (dir / "pt-host").c_str(), 1);
+  int argc = 1;
+  char name[] = "window_test";
+  char* argv[] = {name, nullptr};
+  std::optional<host::OrderRow> row;
+  int talked = 0;
+  int archivedRows = -1;
+  std::string listedNumber;
+  {
+    host::ExchangeDb db = host::ExchangeDb::Create((dir / "exchange.db").string());
+    db.CreateSample();
+    QApplication app(argc, argv);
+    host::OperatorDesk desk(db, host::ModuleLibrary::DefaultModulePath());
+    std::ostringstream err;
+    ASSERT_TRUE(desk.Start(err)) << err.str();
+    QMainWindow* window = desk.Window();
+    auto click = [&](const char* button) {
+      auto* b = window->findChild<QPushButton*>(QString::fromLatin1(button));
+      ASSERT_NE(b, nullptr) << button;
+      b->click();
+    };
+    auto form = [] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->objectName() == QStringLiteral("fmIncomingMTF")) return w;
+      }
+      return static_cast<QWidget*>(nullptr);
+    };
+    click("btnSession");
+    window->findChild<QLineEdit*>(QStringLiteral("ani"))->setText(QStringLiteral("4957654321"));
+    click("btnArrive");
+    click("btnTake");
+    const int64_t id = desk.CurrentOrderId();
+    ASSERT_NE(id, 0) << desk.LastLine();
+    ASSERT_TRUE(PumpUntil([&] { return form() != nullptr; })) << desk.LastLine();
+    const std::string formWindow = std::to_string(form()->winId());
+    ASSERT_EQ(XdoTool({"windowfocus", "--sync", formWindow}), 0);
+    const std::vector<std::vector<std::string>> keys = {
+        {"key", "ctrl+a"},
+        {"type", "--delay", "40", "4822"},
+        {"key", "--delay", "400", "Tab", "Return"},
+        {"key", "Tab"},
+        {"type", "--delay", "40", "12"},
+        {"key", "Tab"},
+        {"type", "--delay", "40", "345"},
+        {"key", "Tab", "Tab"},
+        {"type", "--delay", "40", "ИВАНОВ ИВАН"},
+        {"key", "Tab", "Tab", "Tab"},
+        {"type", "--delay", "40", "00300"},
+    };
+    for (const auto& k : keys) ASSERT_EQ(XdoTool(k), 0) << k.back();
+    ASSERT_EQ(XdoTool({"key", "Escape"}), 0);
+    ASSERT_TRUE(PumpUntil([&] {
+      auto saved = db.OrderById(id);
+      return saved && saved->state.find("11=") != std::string::npos;
+    })) << "the order is saved when it leaves the form";
+
+    click("btnConnect");
+    ASSERT_TRUE(desk.Talking()) << desk.LastLine();
+    ASSERT_TRUE(PumpUntil([&] { return desk.TalkSeconds() >= 2; }, 8000)) << "the talk timer runs";
+    click("btnShow");
+    ASSERT_TRUE(PumpUntil([&] { return form() != nullptr; }));
+    ASSERT_EQ(XdoTool({"windowfocus", "--sync", std::to_string(form()->winId())}), 0);
+    ASSERT_EQ(XdoTool({"key", "F4"}), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !desk.Talking(); })) << desk.LastLine();
+    talked = desk.TalkSeconds();
+    ASSERT_EQ(XdoTool({"key", "F8"}), 0);
+    PumpUntil([&] {
+      auto r = db.OrderById(id);
+      return r && r->queue == host::Queue::kArchived;
+    });
+    row = db.OrderById(id);
+    auto* queue = window->findChild<QComboBox*>(QStringLiteral("queue"));
+    queue->setCurrentIndex(queue->findText(QStringLiteral("archived")));
+    auto* orders = window->findChild<QTableWidget*>(QStringLiteral("orders"));
+    archivedRows = orders->rowCount();
+    if (archivedRows > 0) listedNumber = orders->item(0, 0)->text().toStdString();
+    ASSERT_EQ(XdoTool({"key", "Escape"}), 0);
+    PumpUntil([] { return false; }, 300);
+  }
+  unsetenv("PT_HOST_EXE");
+  std::filesystem::remove_all(dir);
+
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(row->queue, host::Queue::kArchived);
+  EXPECT_EQ(archivedRows, 1);
+  EXPECT_EQ(listedNumber, std::to_string(row->orderNumber));
+  EXPECT_GE(talked, 2);
+  const NameValueList fields(Utf8ToCp1251(row->state));
+  EXPECT_EQ(fields.Value("6"), "4822") << row->state;
+  EXPECT_EQ(fields.Value("11"), Utf8ToCp1251("ИВАНОВ ИВАН ПЕТРОВИЧ"));
+  EXPECT_EQ(fields.Value("10"), "3123456");
+  EXPECT_EQ(fields.Value("22"), std::to_string(talked)) << "the talk the timer counted";
 }
 
 }  // namespace
