@@ -24,12 +24,14 @@
 #include <cstdlib>
 #include <deque>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "code_names.h"
 #include "exchange_db.h"
 #include "money_text.h"
 #include "scenario_runner.h"
+#include "snapshot_command.h"
 #include "support/cp1251.h"
 #include "support/date_format.h"
 #include "support/name_value_list.h"
@@ -169,7 +171,7 @@ OperatorDesk::OperatorDesk(ExchangeDb& db, const std::string& modulePath)
   p.orders->horizontalHeader()->setStretchLastSection(true);
   p.orders->verticalHeader()->hide();
   left->addWidget(p.orders, 1);
-  columns->addLayout(left, 3);
+  columns->addLayout(left, 1);
 
   // Right: the session, the incoming calls, the current call and its talk, the log.
   auto* right = new QVBoxLayout();
@@ -243,9 +245,9 @@ OperatorDesk::OperatorDesk(ExchangeDb& db, const std::string& modulePath)
   p.log->setReadOnly(true);
   p.log->setMaximumBlockCount(5000);
   right->addWidget(p.log, 1);
-  columns->addLayout(right, 2);
+  columns->addLayout(right, 0);
   p.window.setCentralWidget(central);
-  p.window.resize(1000, 600);
+  p.window.resize(1240, 620);
 
   QObject::connect(open, &QPushButton::clicked, &p.window,
                    [this] { OpenSession(p_->operatorId->value()); });
@@ -594,7 +596,8 @@ void OperatorDesk::RefreshOrders() {
     }
     std::string called = text("11");
     if (!text("10").empty()) called += (called.empty() ? "" : ", ") + text("10");
-    std::string sum = text("23");
+    // The final sum once the order has one, else what was charged so far.
+    std::string sum = text("23").empty() ? text("25") : text("23");
     if (!sum.empty()) {
       char* end = nullptr;
       const double units = std::strtod(sum.c_str(), &end);
@@ -655,12 +658,16 @@ bool OperatorDesk::HandleKey(uint16_t virtualKey) {
   }
 }
 
-int RunOperatorWindow(const std::string& dbPath, const std::string& modulePath, std::ostream& err) {
+int RunOperatorWindow(const std::string& dbPath, const std::string& modulePath,
+                      const std::string& picture, std::ostream& err) {
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((display == nullptr || *display == 0) && (wayland == nullptr || *wayland == 0)) {
-    err << "pt-host: the operator window needs a display (DISPLAY); pt-host snapshot draws the "
-           "form without one\n";
+  std::optional<OffscreenScreen> offscreen;
+  if (!picture.empty()) {
+    offscreen.emplace();
+  } else if ((display == nullptr || *display == 0) && (wayland == nullptr || *wayland == 0)) {
+    err << "pt-host: the operator window needs a display (DISPLAY); --picture draws it without "
+           "one\n";
     return 1;
   }
   // An interrupt ends the window at once: every order is in the database as it left the form.
@@ -672,22 +679,31 @@ int RunOperatorWindow(const std::string& dbPath, const std::string& modulePath, 
   char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
   QApplication::setApplicationDisplayName(QStringLiteral("Workstation"));
-  int rc = 1;
-  {
-    OperatorDesk desk(db, modulePath);
-    if (!desk.Start(err)) return 1;
-    QApplication::setQuitOnLastWindowClosed(false);
-    // Closing the workstation's window ends the program (the module's form goes with it).
-    struct CloseWatch : QObject {
-      bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Close) QTimer::singleShot(0, qApp, &QApplication::quit);
-        return QObject::eventFilter(watched, event);
-      }
-    } watch;
-    desk.Window()->installEventFilter(&watch);
-    rc = app.exec();
-    desk.Window()->removeEventFilter(&watch);
+  OperatorDesk desk(db, modulePath);
+  if (!desk.Start(err)) return 1;
+  if (!picture.empty()) {
+    // The window as the operator first sees it, on the first queue that holds orders.
+    auto* queue = desk.Window()->findChild<QComboBox*>(QStringLiteral("queue"));
+    auto* orders = desk.Window()->findChild<QTableWidget*>(QStringLiteral("orders"));
+    for (int i = 0; i < queue->count() && orders->rowCount() == 0; ++i) queue->setCurrentIndex(i);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    if (!desk.Window()->grab().save(QString::fromStdString(picture), "PNG")) {
+      err << "pt-host: cannot write the picture " << picture << "\n";
+      return 1;
+    }
+    return 0;
   }
+  QApplication::setQuitOnLastWindowClosed(false);
+  // Closing the workstation's window ends the program (the module's form goes with it).
+  struct CloseWatch : QObject {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Close) QTimer::singleShot(0, qApp, &QApplication::quit);
+      return QObject::eventFilter(watched, event);
+    }
+  } watch;
+  desk.Window()->installEventFilter(&watch);
+  const int rc = QApplication::exec();
+  desk.Window()->removeEventFilter(&watch);
   return rc;
 }
 

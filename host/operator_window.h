@@ -60,7 +60,9 @@ class OperatorDesk {
   std::unique_ptr<Parts> p_;
 };
 
-// pt-host operator --db FILE: the window until the operator closes it. Answers the exit status.
-int RunOperatorWindow(const std::string& dbPath, const std::string& modulePath, std::ostream& err);
+// pt-host operator --db FILE: the window until the operator closes it; with a picture's file, the
+// window drawn offscreen into that PNG picture instead. Answers the exit status.
+int RunOperatorWindow(const std::string& dbPath, const std::string& modulePath,
+                      const std::string& picture, std::ostream& err);
 
 }  // namespace pt::host

@@ -52,6 +52,7 @@ const OptionSpec kOptions[] = {
     {"--account", "ID", "panel: the calling point's number (1)"},
     {"--order", "N", "snapshot: the order's number"},
     {"--page", "main|extra|history", "snapshot: the form's page (main)"},
+    {"--picture", "OUT.png", "operator: draw the window without a display into a PNG and end"},
     {"--help", nullptr, "this help"},
 };
 
@@ -87,10 +88,10 @@ const std::vector<CommandSpec>& Commands() {
        "the module's form for an order of the database, drawn offscreen into a PNG picture",
        {"--db", "--order", "--page", "--module"}},
       {"operator",
-       "pt-host operator --db FILE [--module PATH]",
+       "pt-host operator --db FILE [--module PATH] [--picture OUT.png]",
        "the operator's workstation window (needs a display): the orders of the database, the "
        "session, incoming calls and the module's form",
-       {"--db", "--module"}},
+       {"--db", "--module", "--picture"}},
       {"help", "pt-host help [STEP | COMMAND]", "this help, or a scenario step's fields", {}},
   };
   return commands;
@@ -401,7 +402,8 @@ int Operator(const Options& o) {
   if (o.args.size() != 1) throw UsageError{"operator: " + std::string(command.usage)};
   if (!o.Has("--db")) throw UsageError{"operator needs --db FILE: " + std::string(command.usage)};
   return RunOperatorWindow(o.Value("--db", ""),
-                           o.Value("--module", ModuleLibrary::DefaultModulePath()), std::cerr);
+                           o.Value("--module", ModuleLibrary::DefaultModulePath()),
+                           o.Value("--picture", ""), std::cerr);
 }
 
 int Help(const Options& o) {

@@ -46,6 +46,18 @@ void Settle() {
 
 }  // namespace
 
+OffscreenScreen::OffscreenScreen()
+    : file_(std::filesystem::temp_directory_path() /
+            ("pt-host-screen-" + std::to_string(getpid()) + ".json")) {
+  std::ofstream(file_) << kScreen;
+  setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file_.string()).c_str(), 1);
+}
+
+OffscreenScreen::~OffscreenScreen() {
+  std::error_code ignored;
+  std::filesystem::remove(file_, ignored);
+}
+
 int SnapshotPageIndex(const std::string& page) {
   if (page == "main") return 0;
   if (page == "extra") return 1;
@@ -65,21 +77,10 @@ int TakeSnapshot(const SnapshotRequest& request, std::ostream& err) {
     err << "pt-host: " << request.db << " has no order number " << request.orderNumber << "\n";
     return 1;
   }
-  // No display is needed: the form is drawn offscreen, on a screen of 1280 by 1024 at 96 dots per
-  // inch as a workstation has, so that the form keeps its designed size (smaller screens shrink
-  // it). The host's application is made first so that the module works in it, as in a host with
-  // windows of its own.
-  const std::filesystem::path screenFile = std::filesystem::temp_directory_path() /
-                                           ("pt-host-screen-" + std::to_string(getpid()) + ".json");
-  std::ofstream(screenFile) << kScreen;
-  struct RemoveFile {
-    std::filesystem::path path;
-    ~RemoveFile() {
-      std::error_code ignored;
-      std::filesystem::remove(path, ignored);
-    }
-  } removeScreen{screenFile};
-  setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenFile.string()).c_str(), 1);
+  // No display is needed: the form is drawn offscreen at its designed size. The host's
+  // application is made first so that the module works in it, as in a host with windows of its
+  // own.
+  const OffscreenScreen screen;
   int argc = 1;
   char name[] = "pt-host";
   char* argv[] = {name, nullptr};

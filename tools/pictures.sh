@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Pictures of the module's windows for the README, drawn without a display: a fresh sample
 # exchange database, one incoming order worked through (filled, talked, saved), and the module's
-# form for it, page by page, grabbed by `pt-host snapshot`.
+# form for it, page by page, grabbed by `pt-host snapshot`, and the operator's workstation window
+# with the order in its table.
 #   bash tools/pictures.sh [BUILD_DIR]     (build/ by default; pt-host and pt_Incoming.so built)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,5 +44,6 @@ number=$("$host" run "$work/order.json" --db "$work/exchange.db" |
 "$host" snapshot "$out/form.png" --db "$work/exchange.db" --order "$number" --page main
 "$host" snapshot "$out/extra.png" --db "$work/exchange.db" --order "$number" --page extra
 "$host" snapshot "$out/history.png" --db "$work/exchange.db" --order "$number" --page history
+"$host" operator --db "$work/exchange.db" --picture "$out/operator.png"
 "$host" panel PT_ACCOUNT_NFO --db "$work/exchange.db" --account 1 >"$out/account_panel.html"
 echo "pictures: order $number drawn into $out"

@@ -69,5 +69,27 @@ TEST_F(Snapshot, AnOrderTheDatabaseLacksOrAnUnknownPageIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// Without a display the operator's window is only drawn into a picture; asked to open, it says it
+// needs one.
+TEST_F(Snapshot, TheOperatorWindowWithoutADisplayIsDrawnIntoAPicture) {
+  Run(R"([{"do": "session"}, {"do": "create", "order": "order"}, {"do": "save", "order": "order"}])");
+  const std::string db = (dir_ / "exchange.db").string();
+  const std::string out = (dir_ / "operator.png").string();
+  std::map<std::string, std::string> saved;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (const char* v = std::getenv(name)) saved[name] = v;
+    unsetenv(name);
+  }
+  const HostProcess window = RunHost({"operator", "--db", db}, dir_, "window");
+  const HostProcess picture = RunHost({"operator", "--db", db, "--picture", out}, dir_, "picture");
+  for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+  EXPECT_EQ(window.exitCode, 1);
+  EXPECT_NE(window.Err().find("needs a display"), std::string::npos) << window.Err();
+  ASSERT_EQ(picture.exitCode, 0) << picture.Err();
+  const auto [width, height] = PngSize(HostProcess::Read(out));
+  EXPECT_GT(width, 444u) << "wider than the module's form";
+  EXPECT_GT(height, 0u);
+}
+
 }  // namespace
 }  // namespace pt::host
