@@ -78,18 +78,15 @@ Bench& Ready() {
     bench.ws.emplace(*bench.db, pt::host::ModuleLibrary::DefaultModulePath());
     bench.ws->templateDir = PT_TEMPLATE_DIR;
     if (!bench.ws->Start().ok) __builtin_trap();
-    // After the first start, so that the module stops before what Qt set up at exit goes.
-    static bool stopAtExit = [] {
-      atexit([] {
-        Stop(bench);
-        std::error_code ignored;
-        std::filesystem::remove_all(
-            std::filesystem::temp_directory_path() / ("pt_fuzz_" + std::to_string(getpid())),
-            ignored);
-      });
-      return true;
-    }();
-    (void)stopAtExit;
+    // After every start, so that at exit the module stops before anything Qt set up so far (a
+    // restart sets up more) is torn down; the handlers registered earlier find it stopped.
+    atexit([] {
+      Stop(bench);
+      std::error_code ignored;
+      std::filesystem::remove_all(
+          std::filesystem::temp_directory_path() / ("pt_fuzz_" + std::to_string(getpid())),
+          ignored);
+    });
   }
   return bench;
 }
