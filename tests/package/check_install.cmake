@@ -31,7 +31,8 @@ unset(ENV{PT_BUILD_DIR})
 unset(ENV{PT_HOST_EXE})
 
 run(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-foreach(file ${BINDIR}/pt-host ${INCLUDEDIR}/pt_module.h ${MODULEDIR}/pt_Incoming.so
+cmake_path(GET TEMPLATEDIR PARENT_PATH datadir)  # the language files lie beside the templates
+foreach(file ${BINDIR}/pt-host ${datadir}/lang/English.lng ${INCLUDEDIR}/pt_module.h ${MODULEDIR}/pt_Incoming.so
     ${TEMPLATEDIR}/Incoming.fmt ${DOCDIR}/README.md ${LIBDIR}/cmake/pt_module/pt_moduleConfig.cmake
     ${LIBDIR}/cmake/pt_module/pt_moduleConfigVersion.cmake ${LIBDIR}/pkgconfig/pt_module.pc)
   if(NOT EXISTS ${prefix}/${file})
