@@ -35,13 +35,13 @@ struct UsageError {
   std::string text;
 };
 
-struct OptionSpec {
+struct OptionInfo {
   const char* name;
   const char* value;  // nullptr: a flag
   const char* help;
 };
 
-const OptionSpec kOptions[] = {
+const OptionInfo kOptions[] = {
     {"--db", "FILE", "the exchange database (run: required; panel: the account's database)"},
     {"--module", "PATH", "the module library to load (else PT_MODULE, else beside pt-host)"},
     {"--quiet", nullptr, "run: no narration, only the summary"},
@@ -112,7 +112,7 @@ std::string FullHelp() {
     out += "  " + std::string(c.usage) + "\n      " + c.help + "\n";
   }
   out += "\nOptions:\n";
-  for (const OptionSpec& o : kOptions) {
+  for (const OptionInfo& o : kOptions) {
     std::string name = std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
     name.resize(std::max<size_t>(name.size(), 22), ' ');
     out += "  " + name + " " + o.help + "\n";
@@ -133,8 +133,8 @@ struct Options {
   }
 };
 
-const OptionSpec* FindOption(const std::string& name) {
-  for (const OptionSpec& o : kOptions)
+const OptionInfo* FindOption(const std::string& name) {
+  for (const OptionInfo& o : kOptions)
     if (name == o.name) return &o;
   return nullptr;
 }
@@ -158,10 +158,10 @@ Options Parse(int argc, char** argv) {
       inlineValue = a.substr(eq + 1);
       a = a.substr(0, eq);
     }
-    const OptionSpec* spec = FindOption(a);
-    if (spec == nullptr) throw UsageError{"unknown option " + a + " (pt-host --help lists them)"};
-    if (o.Has(spec->name)) throw UsageError{"option " + a + " is given twice"};
-    if (spec->value == nullptr) {
+    const OptionInfo* option = FindOption(a);
+    if (option == nullptr) throw UsageError{"unknown option " + a + " (pt-host --help lists them)"};
+    if (o.Has(option->name)) throw UsageError{"option " + a + " is given twice"};
+    if (option->value == nullptr) {
       if (inlineValue) throw UsageError{"option " + a + " takes no value"};
       o.given[a] = "";
       continue;
@@ -171,10 +171,10 @@ Options Parse(int argc, char** argv) {
     } else if (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) {
       o.given[a] = argv[++i];
     } else {
-      throw UsageError{"option " + a + " needs a value (" + spec->value + ")"};
+      throw UsageError{"option " + a + " needs a value (" + option->value + ")"};
     }
     if (o.given[a].empty())
-      throw UsageError{"option " + a + " needs a value (" + spec->value + ")"};
+      throw UsageError{"option " + a + " needs a value (" + option->value + ")"};
   }
   return o;
 }
@@ -413,7 +413,7 @@ int Help(const Options& o) {
   }
   std::string topic = o.args[1];
   for (size_t i = 2; i < o.args.size(); ++i) topic += " " + o.args[i];
-  if (const StepSpec* step = FindStep(topic)) {
+  if (const StepInfo* step = FindStep(topic)) {
     std::fputs(StepHelp(*step).c_str(), stdout);
     return 0;
   }
@@ -421,9 +421,9 @@ int Help(const Options& o) {
     if (topic != c.name) continue;
     std::printf("%s\n  %s\n", c.usage, c.help);
     for (const std::string& name : c.options) {
-      const OptionSpec* spec = FindOption(name);
-      std::printf("  %s%s%s: %s\n", spec->name, spec->value ? " " : "",
-                  spec->value ? spec->value : "", spec->help);
+      const OptionInfo* option = FindOption(name);
+      std::printf("  %s%s%s: %s\n", option->name, option->value ? " " : "",
+                  option->value ? option->value : "", option->help);
     }
     return 0;
   }

@@ -14,25 +14,25 @@ using K = FieldKind;
 
 constexpr int64_t kI32Min = INT32_MIN, kI32Max = INT32_MAX;
 
-FieldSpec Text(const char* name, const char* help, bool required = false) {
+FieldInfo Text(const char* name, const char* help, bool required = false) {
   return {name, K::kText, required, 0, 0, nullptr, help};
 }
-FieldSpec Int(const char* name, int64_t min, int64_t max, const char* help) {
+FieldInfo Int(const char* name, int64_t min, int64_t max, const char* help) {
   return {name, K::kInt, false, min, max, nullptr, help};
 }
-FieldSpec Bool(const char* name, const char* help) {
+FieldInfo Bool(const char* name, const char* help) {
   return {name, K::kBool, false, 0, 0, nullptr, help};
 }
-FieldSpec Name(const char* name, const char* help, bool required = true) {
+FieldInfo Name(const char* name, const char* help, bool required = true) {
   return {name, K::kName, required, 0, 0, nullptr, help};
 }
-FieldSpec Order() {
+FieldInfo Order() {
   return Name("order", "the order's name in the scenario");
 }
 
 // The operator's fields of an order, as `create` and `fill` take them.
-std::vector<FieldSpec> OrderFields(std::vector<FieldSpec> fields) {
-  const FieldSpec more[] = {
+std::vector<FieldInfo> OrderFields(std::vector<FieldInfo> fields) {
+  const FieldInfo more[] = {
       Text("category", "the order's category"),
       Text("place", "the calling settlement"),
       Text("code", "the calling settlement's code (fill: looked up in the directory)"),
@@ -48,8 +48,8 @@ std::vector<FieldSpec> OrderFields(std::vector<FieldSpec> fields) {
   return fields;
 }
 
-std::vector<StepSpec> BuildSteps() {
-  const FieldSpec expectCommand{
+std::vector<StepInfo> BuildSteps() {
+  const FieldInfo expectCommand{
       "expect",
       K::kExpect,
       false,
@@ -183,7 +183,7 @@ bool IsOffset(const std::string& key) {
   return true;
 }
 
-std::string CheckValue(const FieldSpec& f, const json& v, int depth, int64_t rounds);
+std::string CheckValue(const FieldInfo& f, const json& v, int depth, int64_t rounds);
 
 std::string CheckSteps(const json& steps, int depth, int64_t rounds, const std::string& where) {
   if (!steps.is_array()) return "must be an array of steps";
@@ -200,7 +200,7 @@ std::string CheckSteps(const json& steps, int depth, int64_t rounds, const std::
   return {};
 }
 
-std::string CheckValue(const FieldSpec& f, const json& v, int depth, int64_t rounds) {
+std::string CheckValue(const FieldInfo& f, const json& v, int depth, int64_t rounds) {
   switch (f.kind) {
     case K::kText:
       if (v.is_number_integer()) return {};
@@ -287,13 +287,13 @@ std::string CheckValue(const FieldSpec& f, const json& v, int depth, int64_t rou
 
 }  // namespace
 
-const std::vector<StepSpec>& ScenarioSteps() {
-  static const std::vector<StepSpec> steps = BuildSteps();
+const std::vector<StepInfo>& ScenarioSteps() {
+  static const std::vector<StepInfo> steps = BuildSteps();
   return steps;
 }
 
-const StepSpec* FindStep(std::string_view name) {
-  for (const StepSpec& s : ScenarioSteps())
+const StepInfo* FindStep(std::string_view name) {
+  for (const StepInfo& s : ScenarioSteps())
     if (name == s.name) return &s;
   return nullptr;
 }
@@ -303,12 +303,12 @@ std::string CheckStep(const json& step, int depth, int64_t rounds) {
     return "a step is an object with a \"do\" text";
   }
   const std::string what = step.at("do").get<std::string>();
-  const StepSpec* spec = FindStep(what);
-  if (spec == nullptr) return "unknown step " + Quoted(what) + " (pt-host help lists the steps)";
+  const StepInfo* info = FindStep(what);
+  if (info == nullptr) return "unknown step " + Quoted(what) + " (pt-host help lists the steps)";
   for (const auto& [key, value] : step.items()) {
     if (key == "do") continue;
-    const FieldSpec* field = nullptr;
-    for (const FieldSpec& f : spec->fields)
+    const FieldInfo* field = nullptr;
+    for (const FieldInfo& f : info->fields)
       if (key == f.name) field = &f;
     if (field == nullptr) {
       return "unknown field " + Quoted(key) + " (pt-host help " + what + " lists its fields)";
@@ -318,7 +318,7 @@ std::string CheckStep(const json& step, int depth, int64_t rounds) {
   if (what == "repeat" && step.contains("times") && step.at("times").is_number_integer()) {
     times = step.at("times").get<int64_t>();
   }
-  for (const FieldSpec& f : spec->fields) {
+  for (const FieldInfo& f : info->fields) {
     if (!step.contains(f.name)) {
       if (f.required) return "field " + Quoted(f.name) + " is missing";
       continue;
@@ -368,7 +368,7 @@ std::string StepsOverview() {
       "\"steps\": [STEP, ...]}.\n"
       "\"start\" sets the scenario's clock (default: now); the clock moves only with talks and "
       "waits.\nEach step is {\"do\": NAME, FIELD: VALUE, ...}. The steps:\n";
-  for (const StepSpec& s : ScenarioSteps()) {
+  for (const StepInfo& s : ScenarioSteps()) {
     std::string name = s.name;
     name.resize(std::max<size_t>(name.size(), 10), ' ');
     out += "  " + name + " " + s.help + "\n";
@@ -377,10 +377,10 @@ std::string StepsOverview() {
   return out;
 }
 
-std::string StepHelp(const StepSpec& step) {
+std::string StepHelp(const StepInfo& step) {
   std::string out = std::string("{\"do\": \"") + step.name + "\"}: " + step.help + "\nFields:\n";
   if (step.fields.empty()) out += "  (none)\n";
-  for (const FieldSpec& f : step.fields) {
+  for (const FieldInfo& f : step.fields) {
     std::string kind;
     switch (f.kind) {
       case K::kText:

@@ -27,7 +27,7 @@ enum class FieldKind {
   kDateTime  // "DD.MM.YYYY HH:NN:SS"
 };
 
-struct FieldSpec {
+struct FieldInfo {
   const char* name;
   FieldKind kind;
   bool required;
@@ -36,10 +36,10 @@ struct FieldSpec {
   const char* help;
 };
 
-struct StepSpec {
+struct StepInfo {
   const char* name;
   const char* help;
-  std::vector<FieldSpec> fields;
+  std::vector<FieldInfo> fields;
 };
 
 inline constexpr int kMaxRepeatDepth = 8;
@@ -47,8 +47,8 @@ inline constexpr int64_t kMaxRounds = 1000000;        // rounds of one repeat
 inline constexpr int64_t kMaxTotalRounds = 10000000;  // rounds of nested repeats multiplied
 inline constexpr int64_t kMaxTalkSeconds = 86400;
 
-const std::vector<StepSpec>& ScenarioSteps();
-const StepSpec* FindStep(std::string_view name);
+const std::vector<StepInfo>& ScenarioSteps();
+const StepInfo* FindStep(std::string_view name);
 
 // Checks a whole scenario ({"name": ..., "start": ..., "steps": [...]}). Answers the first error,
 // naming the step ("step 3 (\"talk\")", "step 4 (\"repeat\") step 2 (\"end\")") and the field;
@@ -59,6 +59,6 @@ std::string CheckStep(const nlohmann::json& step, int depth = 0, int64_t rounds 
 
 // What `pt-host help` prints about scenarios, and about one step.
 std::string StepsOverview();
-std::string StepHelp(const StepSpec& step);
+std::string StepHelp(const StepInfo& step);
 
 }  // namespace pt::host

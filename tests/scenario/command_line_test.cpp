@@ -131,11 +131,11 @@ TEST_F(CommandLine, HelpListsCommandsOptionsAndEveryStep) {
                            "--lenient", "--module PATH", "--keep"}) {
     EXPECT_NE(out.find(text), std::string::npos) << text;
   }
-  for (const StepSpec& step : ScenarioSteps()) {
+  for (const StepInfo& step : ScenarioSteps()) {
     EXPECT_NE(out.find(std::string("  ") + step.name + " "), std::string::npos) << step.name;
     const HostProcess one = RunHost({"help", step.name}, dir_, step.name);
     EXPECT_EQ(one.exitCode, 0) << step.name;
-    for (const FieldSpec& f : step.fields)
+    for (const FieldInfo& f : step.fields)
       EXPECT_NE(one.Out().find(std::string("  ") + f.name + " "), std::string::npos)
           << step.name << "." << f.name;
   }
