@@ -7,6 +7,7 @@
 #include "host_paths.h"
 #include "money_text.h"
 #include "record_io.h"
+#include "request_codes.h"
 #include "support/clock.h"
 #include "support/cp1251.h"
 #include "support/name_value_list.h"
@@ -15,69 +16,6 @@ namespace pt::host {
 namespace {
 
 using std::chrono::steady_clock;
-
-constexpr int32_t kAllRequests[] = {PT_REQ_KEY,
-                                    PT_REQ_IS_HOST_BUSY,
-                                    PT_REQ_GET_SESSION,
-                                    PT_REQ_GET_PARAM,
-                                    PT_REQ_FORM_SHOWN,
-                                    PT_REQ_FORM_HIDDEN,
-                                    PT_REQ_PRINT_BLANK,
-                                    PT_REQ_PRINT_BLANK_WITH,
-                                    PT_REQ_QUERY,
-                                    PT_REQ_GET_TARIFF_ERROR_TEXT,
-                                    PT_REQ_SESSION_RELEASE,
-                                    PT_REQ_SESSION_GET_CALL,
-                                    PT_REQ_SESSION_SELECT_CALL,
-                                    PT_REQ_SESSION_LOCK,
-                                    PT_REQ_SESSION_UNLOCK,
-                                    PT_REQ_SESSION_TO_OPEN_QUEUE,
-                                    PT_REQ_SESSION_ATTACH_CALL,
-                                    PT_REQ_SESSION_CONN_DONE,
-                                    PT_REQ_SESSION_GET_CURRENT_CALL,
-                                    PT_REQ_CALL_GET_KIND,
-                                    PT_REQ_CALL_GET_STATE,
-                                    PT_REQ_CALL_GET_SELECT_FLAG,
-                                    PT_REQ_CALL_GET_PARTY,
-                                    PT_REQ_CALL_GET_LINE_PARAM,
-                                    PT_REQ_CALL_GET_TIME,
-                                    PT_REQ_CALL_GET_CHANNEL,
-                                    PT_REQ_CALL_GET_DIALLED_NUMBER,
-                                    PT_REQ_CALL_GET_ADDR_ID1,
-                                    PT_REQ_CALL_GET_ADDR_ID2,
-                                    PT_REQ_CALL_SET_PARAM,
-                                    PT_REQ_CALL_GET_DIAL_ADDRESS,
-                                    PT_REQ_CALL_SET_DIAL_ADDRESS,
-                                    PT_REQ_CALL_SET_FLAG_18,
-                                    PT_REQ_CALL_HAS_LINE_DATA,
-                                    PT_REQ_CALL_SET_FLAG_1D,
-                                    PT_REQ_CALL_RELEASE,
-                                    PT_REQ_CALL_RESET,
-                                    PT_REQ_CALL_GET_ROUTE_TEXT,
-                                    PT_REQ_CALL_GET_CATEGORY,
-                                    PT_REQ_CALL_GET_ANI,
-                                    PT_REQ_CALL_GET_CHARGE_INFO,
-                                    PT_REQ_CALL_GET_INFO,
-                                    PT_REQ_BLANK_GET_ORDER_NUMBER,
-                                    PT_REQ_BLANK_GET_ORDER_TIME,
-                                    PT_REQ_BLANK_STORE,
-                                    PT_REQ_BLANK_GET_STATE,
-                                    PT_REQ_BLANK_SHOW_MESSAGE,
-                                    PT_REQ_BLANK_GET_CALL,
-                                    PT_REQ_BLANK_GET_CONNECTION,
-                                    PT_REQ_BLANK_ARCHIVATE,
-                                    PT_REQ_BLANK_ANNULATE,
-                                    PT_REQ_BLANK_POSTPONE,
-                                    PT_REQ_BLANK_DUPLICATE,
-                                    PT_REQ_BLANK_EXECUTE,
-                                    PT_REQ_BLANK_GET_TAR_ERROR,
-                                    PT_REQ_BLANK_GET_TAR_PARAM,
-                                    PT_REQ_BLANK_GET_TAR_CODE,
-                                    PT_REQ_BLANK_GET_TIME,
-                                    PT_REQ_BLANK_GET_DB_KEY,
-                                    PT_REQ_CONN_GET_STATE,
-                                    PT_REQ_CONN_SET_LIMIT_FLAG,
-                                    PT_REQ_CONN_BREAK};
 
 constexpr size_t kDialAddressSize = PT_DIAL_ADDRESS_SIZE;
 constexpr size_t kValueRoom = 4096;
@@ -114,7 +52,7 @@ Workstation::Workstation(ExchangeDb& db, const std::string& modulePath)
   numberParams = {{PT_PARAM_CALLING_POINT, 0}, {PT_PARAM_WARN_TIME, 30}};
   templateDir = FindTemplateDir();
   clock = [] { return pt::Now(); };
-  for (int32_t code : kAllRequests) {
+  for (int32_t code : kHostRequestCodes) {
     harness_.On(code, [this, code](uint32_t handle, uint8_t* record) {
       return Answer(code, handle, record);
     });

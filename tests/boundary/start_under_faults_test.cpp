@@ -14,77 +14,13 @@
 
 #include "harness.h"
 #include "host_folder.h"
+#include "request_codes.h"
 
 namespace pt::host {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Every request code a module may send.
-constexpr int32_t kRequests[] = {
-    PT_REQ_KEY,
-    PT_REQ_IS_HOST_BUSY,
-    PT_REQ_GET_SESSION,
-    PT_REQ_GET_PARAM,
-    PT_REQ_FORM_SHOWN,
-    PT_REQ_FORM_HIDDEN,
-    PT_REQ_PRINT_BLANK,
-    PT_REQ_PRINT_BLANK_WITH,
-    PT_REQ_QUERY,
-    PT_REQ_GET_TARIFF_ERROR_TEXT,
-    PT_REQ_SESSION_RELEASE,
-    PT_REQ_SESSION_GET_CALL,
-    PT_REQ_SESSION_SELECT_CALL,
-    PT_REQ_SESSION_LOCK,
-    PT_REQ_SESSION_UNLOCK,
-    PT_REQ_SESSION_TO_OPEN_QUEUE,
-    PT_REQ_SESSION_ATTACH_CALL,
-    PT_REQ_SESSION_CONN_DONE,
-    PT_REQ_SESSION_GET_CURRENT_CALL,
-    PT_REQ_CALL_GET_KIND,
-    PT_REQ_CALL_GET_STATE,
-    PT_REQ_CALL_GET_SELECT_FLAG,
-    PT_REQ_CALL_GET_PARTY,
-    PT_REQ_CALL_GET_LINE_PARAM,
-    PT_REQ_CALL_GET_TIME,
-    PT_REQ_CALL_GET_CHANNEL,
-    PT_REQ_CALL_GET_DIALLED_NUMBER,
-    PT_REQ_CALL_GET_ADDR_ID1,
-    PT_REQ_CALL_GET_ADDR_ID2,
-    PT_REQ_CALL_SET_PARAM,
-    PT_REQ_CALL_GET_DIAL_ADDRESS,
-    PT_REQ_CALL_SET_DIAL_ADDRESS,
-    PT_REQ_CALL_SET_FLAG_18,
-    PT_REQ_CALL_HAS_LINE_DATA,
-    PT_REQ_CALL_SET_FLAG_1D,
-    PT_REQ_CALL_RELEASE,
-    PT_REQ_CALL_RESET,
-    PT_REQ_CALL_GET_ROUTE_TEXT,
-    PT_REQ_CALL_GET_CATEGORY,
-    PT_REQ_CALL_GET_ANI,
-    PT_REQ_CALL_GET_CHARGE_INFO,
-    PT_REQ_CALL_GET_INFO,
-    PT_REQ_BLANK_GET_ORDER_NUMBER,
-    PT_REQ_BLANK_GET_ORDER_TIME,
-    PT_REQ_BLANK_STORE,
-    PT_REQ_BLANK_GET_STATE,
-    PT_REQ_BLANK_SHOW_MESSAGE,
-    PT_REQ_BLANK_GET_CALL,
-    PT_REQ_BLANK_GET_CONNECTION,
-    PT_REQ_BLANK_ARCHIVATE,
-    PT_REQ_BLANK_ANNULATE,
-    PT_REQ_BLANK_POSTPONE,
-    PT_REQ_BLANK_DUPLICATE,
-    PT_REQ_BLANK_EXECUTE,
-    PT_REQ_BLANK_GET_TAR_ERROR,
-    PT_REQ_BLANK_GET_TAR_PARAM,
-    PT_REQ_BLANK_GET_TAR_CODE,
-    PT_REQ_BLANK_GET_TIME,
-    PT_REQ_BLANK_GET_DB_KEY,
-    PT_REQ_CONN_GET_STATE,
-    PT_REQ_CONN_SET_LIMIT_FLAG,
-    PT_REQ_CONN_BREAK,
-};
 
 // The blank commands with the records they take (13 bytes unless named).
 struct Command {
@@ -164,7 +100,7 @@ TEST_F(StartUnderFaults, AHostThatFreesEveryObjectInsideEveryRequest) {
   Harness host;
   std::vector<uint32_t> blanks;
   int frees = 0;
-  for (int32_t code : kRequests) {
+  for (int32_t code : kHostRequestCodes) {
     host.On(code, [&host, &blanks, &frees, code](uint32_t handle, uint8_t* record) {
       // Every blank the host knows, the handle asked about, and its session, calls and
       // connection: all freed before it answers.
@@ -201,7 +137,7 @@ TEST_F(StartUnderFaults, AHostThatFreesEveryObjectInsideEveryRequest) {
   ASSERT_EQ(host.Finalize(&rc), 1);
   EXPECT_EQ(rc, PT_RC_OK);
   // The module starts again with a well-behaved host.
-  for (int32_t code : kRequests) host.Off(code);
+  for (int32_t code : kHostRequestCodes) host.Off(code);
   blanks.clear();
   ASSERT_EQ(host.Initialize(&rc), 1);
   EXPECT_TRUE(WorkOneOrder(host, 30));
