@@ -366,11 +366,8 @@ bool TfmIncomingMTF::KeyDown(QKeyEvent* event) {
 }
 
 void TfmIncomingMTF::ClearForm() {
-  for (QLineEdit* edit :
-       {static_cast<QLineEdit*>(edCategType), static_cast<QLineEdit*>(edSourceCode),
-        static_cast<QLineEdit*>(edSourcePlace), static_cast<QLineEdit*>(edSourceOper),
-        static_cast<QLineEdit*>(edSourceNOrder), static_cast<QLineEdit*>(edDestPhones),
-        static_cast<QLineEdit*>(edDestName)}) {
+  for (TEdit* edit : {edCategType, edSourceCode, edSourcePlace, edSourceOper, edSourceNOrder,
+                      edDestPhones, edDestName}) {
     edit->clear();
   }
   const double now = Now();
