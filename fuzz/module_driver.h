@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "module/incoming_registration.h"
 #include "pt_module.h"
 #include "wire/record.h"
@@ -194,6 +197,10 @@ class Driver {
     for (uint32_t h : kConnections) Free(h);
     for (uint32_t h : kOrders) Free(h);
     stale_.clear();
+    // The workstation's event loop runs between messages: the events the module's windows and
+    // timers posted are delivered and what they deleted later goes, or they pile up.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
  private:
@@ -553,6 +560,45 @@ class Driver {
     if (at + n + 1 <= room) std::memcpy(record + at, text, n + 1);
   }
 
+  // A tariff or directory query answered as the workstation's subsystems do: a short service
+  // list, no settlements or subscribers found, every other function answered with its record as
+  // it came.
+  static void AnswerQuery(uint8_t* q, size_t room) {
+    auto i32 = [&](size_t at, int32_t v) {
+      if (at + 4 <= room) pt::StoreI32(q + at, v);
+    };
+    i32(PT_Q_STATUS, PT_QSTATUS_ANSWERED);
+    i32(PT_Q_RESULT, 0);
+    switch (pt::LoadI32(q + PT_Q_FUNCTION)) {
+      case PT_QF_SERVICE_LIST: {
+        static constexpr const char* kServices[][2] = {
+            {"1", "!1\xD3\xE2\xE5\xE4\xEE\xEC\xEB\xE5\xED\xE8\xE5"},  // a notification
+            {"2", "\xC2\xFB\xE7\xEE\xE2"},                            // a call-out
+            {"3", "@\xCA\xEE\xED\xF2\xF0\xEE\xEB\xFC"},               // a note
+        };
+        int32_t n = 0;
+        for (const auto& service : kServices) {
+          const size_t at = PT_Q_SERVICE_LIST_ELEMENTS + size_t(n) * PT_Q_SERVICE_EL_SIZE;
+          if (at + PT_Q_SERVICE_EL_SIZE > room) break;
+          pt::StoreU16(q + at + PT_Q_SERVICE_EL_NUMBER, static_cast<uint16_t>(n + 1));
+          Text(q, room, at + PT_Q_SERVICE_EL_CODE, service[0]);
+          Text(q, room, at + PT_Q_SERVICE_EL_NAME, service[1]);
+          ++n;
+        }
+        i32(PT_Q_SERVICE_LIST_COUNT, n);
+        break;
+      }
+      case PT_QF_SETTLEMENT:
+        i32(PT_Q_SETTLEMENT_COUNT, 0);
+        break;
+      case PT_QF_SUBSCRIBER:
+        i32(PT_Q_SUBSCRIBER_COUNT, 0);
+        break;
+      default:
+        break;
+    }
+  }
+
   // What a well-behaved workstation answers.
   bool AnswerWell(uint32_t handle, int32_t code, uint8_t* r, size_t room) {
     auto i32 = [&](size_t at, int32_t v) {
@@ -585,10 +631,8 @@ class Driver {
       case PT_REQ_PRINT_BLANK_WITH:
         return true;
       case PT_REQ_QUERY:
-        if (room >= size_t{PT_R_QUERY_RECORD} + PT_QUERY_HEADER_SIZE) {
-          i32(size_t{PT_R_QUERY_RECORD} + PT_Q_STATUS, PT_QSTATUS_ANSWERED);
-          i32(size_t{PT_R_QUERY_RECORD} + PT_Q_RESULT, 0);
-        }
+        if (room >= size_t{PT_R_QUERY_RECORD} + PT_QUERY_HEADER_SIZE)
+          AnswerQuery(r + PT_R_QUERY_RECORD, room - PT_R_QUERY_RECORD);
         return true;
       case PT_REQ_GET_TARIFF_ERROR_TEXT:
         Text(r, room, PT_R_TARIFF_ERROR_TEXT, "no tariff");

@@ -5,8 +5,11 @@
 #   tools/fuzz.sh build                   configure and build every target
 #   tools/fuzz.sh list                    the targets
 #   tools/fuzz.sh smoke [SECONDS]         every target for SECONDS (30) from its corpus (CI)
-#   tools/fuzz.sh campaign TARGET N       N inputs of one target, with its final statistics
-#                                         (PT_FUZZ_MAX_SECONDS=S stops it after S seconds)
+#   tools/fuzz.sh campaign TARGET N [ARGS...]
+#                                         N inputs of one target, with its final statistics
+#                                         (PT_FUZZ_MAX_SECONDS=S stops it after S seconds);
+#                                         the record targets' inputs are kept to 256 bytes
+#                                         unless ARGS give another -max_len
 #   tools/fuzz.sh run TARGET [ARGS...]    the target itself, on its corpus, with libFuzzer's ARGS
 #
 # TARGET is a name of fuzz/fuzz_TARGET.cpp (route, host, state, history, settings, language,
@@ -70,13 +73,18 @@ stat_of() { grep -m1 "stat::$2:" "$1" | awk '{print $2}'; }
 
 campaign() {
   local t=$1 n=$2
+  shift 2
   local log="$build/campaign_$t.log"
   echo "campaign $t: $n inputs, started $(date -u '+%Y-%m-%d %H:%M UTC'), log $log"
   local started=$SECONDS
   # Per-input leak checks cost more than the input itself; LeakSanitizer still checks at exit.
   local limit=()
   [ -n "${PT_FUZZ_MAX_SECONDS:-}" ] && limit=(-max_total_time="$PT_FUZZ_MAX_SECONDS")
-  run "$t" -runs="$n" "${limit[@]}" -detect_leaks=0 -timeout=25 -rss_limit_mb=4096 >"$log" 2>&1 || {
+  # Without a cap libFuzzer lets inputs grow to 4 KB over a long run; a record target's input
+  # then drives up to 48 host actions with records of up to 8 KB whatever its length, and runs
+  # several times slower for no new reach.
+  case "$t" in route | host) limit+=(-max_len=256) ;; esac
+  run "$t" -runs="$n" "${limit[@]}" -detect_leaks=0 -timeout=25 -rss_limit_mb=4096 "$@" >"$log" 2>&1 || {
     echo "campaign $t: FAILED (log $log)"
     grep -m5 -E "ERROR|runtime error|SUMMARY" "$log" || true
     exit 1
@@ -92,8 +100,9 @@ case "${1:-}" in
   list) targets ;;
   smoke) smoke "${2:-30}" ;;
   campaign)
-    [ $# -eq 3 ] || { echo "usage: tools/fuzz.sh campaign TARGET N" >&2; exit 2; }
-    campaign "$2" "$3"
+    [ $# -ge 3 ] || { echo "usage: tools/fuzz.sh campaign TARGET N [ARGS...]" >&2; exit 2; }
+    shift
+    campaign "$@"
     ;;
   run)
     [ $# -ge 2 ] || { echo "usage: tools/fuzz.sh run TARGET [ARGS...]" >&2; exit 2; }
@@ -102,7 +111,7 @@ case "${1:-}" in
     run "$t" "$@"
     ;;
   *)
-    sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac
