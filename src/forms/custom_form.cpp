@@ -351,6 +351,10 @@ void TfmCustomMTF::LoadFromBlank() {
 }
 
 void TfmCustomMTF::RefreshView() {
+  // Kept alive while the view is filled: a blank the host frees from inside one of its answers
+  // goes when the view is done, not under the steps still asking it.
+  const std::shared_ptr<tInternalClass> hold =
+      FBlank != nullptr ? FBlank->weak_from_this().lock() : nullptr;
   const UpdateScope update(*this);
   UpdateSourceSign();
   LoadFromBlank();
@@ -374,23 +378,29 @@ void TfmCustomMTF::SaveToBlank() {
 void TfmCustomMTF::FocusField(int32_t) {}
 
 void TfmCustomMTF::UpdateSourceSign() {
-  if (FBlank == nullptr) return;
+  tRMTBlank* blank = FBlank;
+  if (blank == nullptr) return;
+  // The questions reach the host, which may free the blank or show another one from inside its
+  // answer: the blank stays alive until the sign is chosen, and the sign is shown only if the
+  // form still shows that blank.
+  const std::shared_ptr<tInternalClass> hold = blank->weak_from_this().lock();
   const SourceSign* sign = nullptr;
-  if (FBlank->GetSession() != nullptr) {
-    if (FBlank->GetConnection() != nullptr) {
+  if (blank->GetSession() != nullptr) {
+    if (blank->GetConnection() != nullptr) {
       sign = &kSignConnection;
-    } else if (FBlank->GetSessionCall() != nullptr) {
+    } else if (blank->GetSessionCall() != nullptr) {
       sign = &kSignSessionCall;
-    } else if (FBlank->GetCall('A') != nullptr || FBlank->GetCall('B') != nullptr) {
+    } else if (blank->GetCall('A') != nullptr || blank->GetCall('B') != nullptr) {
       sign = &kSignPartyCall;
     } else {
       sign = &kSignSession;
     }
-  } else if (FBlank->GetStatus() == kStatusAnnulled) {
+  } else if (blank->GetStatus() == kStatusAnnulled) {
     sign = &kSignAnnulled;
-  } else if (FBlank->GetStatus() == kStatusArchived) {
+  } else if (blank->GetStatus() == kStatusArchived) {
     sign = &kSignArchived;
   }
+  if (FBlank != blank) return;
   if (sign == nullptr) {
     lblSource->clear();  // the colour stays
     return;

@@ -83,5 +83,45 @@ TEST_F(Reentrance, HostCreatesAndFreesBlanksInsideARequest) {
   EXPECT_NE(state.find("1=55\r\n"), std::string::npos);
 }
 
+// While the form is being filled for one blank, the host answers a question about its
+// connection by showing another blank, and frees that one from inside its own command: when
+// the command ends the other blank goes and takes the form with it, under the steps still
+// filling the form for the first. The first command completes.
+TEST_F(Reentrance, HostShowsAndFreesAnotherBlankWhileTheFormIsFilled) {
+  constexpr uint32_t kSession = 7;
+  uint32_t first = host_.CreateBlank(100, kSession);
+  uint32_t second = host_.CreateBlank(101, kSession);
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  int asked = 0;
+  bool inside = false;
+  bool freed = false;
+  host_.On(PT_REQ_BLANK_GET_ORDER_NUMBER, [&](uint32_t, uint8_t* r) {
+    if (inside && !freed) freed = host_.FreeObject(second);
+    WriteI32(r + PT_R_VALUE, 1);
+    return true;
+  });
+  // The form asks once while it clears, then again for the sign of the blank's source.
+  host_.On(PT_REQ_BLANK_GET_CONNECTION, [&](uint32_t, uint8_t*) {
+    if (++asked == 2) {
+      inside = true;
+      RecordBuilder show(PT_SIZE_BLANK_VALUE);
+      int32_t rc = -1;
+      host_.Send(second, PT_MSG_BLANK_SHOW, show, &rc);
+      inside = false;
+    }
+    return false;
+  });
+  RecordBuilder show(PT_SIZE_BLANK_VALUE);
+  int32_t rc = -1;
+  EXPECT_EQ(host_.Send(first, PT_MSG_BLANK_SHOW, show, &rc), 1);
+  EXPECT_EQ(rc, PT_RC_OK);
+  EXPECT_TRUE(freed);
+  host_.Off(PT_REQ_BLANK_GET_CONNECTION);
+  RecordBuilder state(PT_SIZE_BLANK_VALUE);
+  EXPECT_EQ(host_.Send(first, PT_MSG_BLANK_GET_STATE_CODE, state, &rc), 1);
+  EXPECT_TRUE(host_.FreeObject(first));
+}
+
 }  // namespace
 }  // namespace pt::host
