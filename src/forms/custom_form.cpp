@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegion>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTextBlockFormat>
@@ -434,9 +435,19 @@ void TfmCustomMTF::UpdateControlStates() {
 }
 
 void TfmCustomMTF::SetBlank(tRMTBlank* blank) {
+  // The form asks the host questions while it changes blanks, and a host may answer by showing
+  // another blank or freeing one: another blank asked for meanwhile is refused (letting the
+  // form go, as its own hiding does, is not), and both blanks stay alive until the change is
+  // done.
+  if (FSwitching && blank != nullptr) return;
+  const QScopedValueRollback<bool> switching(FSwitching, true);
+  const std::shared_ptr<tInternalClass> holdOld =
+      FBlank != nullptr ? FBlank->weak_from_this().lock() : nullptr;
+  const std::shared_ptr<tInternalClass> holdNew =
+      blank != nullptr ? blank->weak_from_this().lock() : nullptr;
   if (FBlank != nullptr && FBlank->FForm == this) {
     SaveToBlank();
-    FBlank->SetForm(nullptr);
+    if (FBlank != nullptr) FBlank->SetForm(nullptr);
   }
   FBlank = blank;
   ClearForm();

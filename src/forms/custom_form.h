@@ -166,6 +166,7 @@ class TfmCustomMTF : public TModuleForm, public tBlankView {
 
   tRMTBlank* FBlank = nullptr;
   int32_t FUpdateCount = 0;
+  bool FSwitching = false;  // inside SetBlank
   std::shared_ptr<tRMTBlank> FViewBlank;
   const tBlankClass* FBlankClass = nullptr;
 

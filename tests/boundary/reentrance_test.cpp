@@ -5,7 +5,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "harness.h"
 #include "host_folder.h"
@@ -83,17 +85,19 @@ TEST_F(Reentrance, HostCreatesAndFreesBlanksInsideARequest) {
   EXPECT_NE(state.find("1=55\r\n"), std::string::npos);
 }
 
-// While the form is being filled for one blank, the host answers a question about its
+// While the form refreshes the blank it shows, the host answers a question about its
 // connection by showing another blank, and frees that one from inside its own command: when
-// the command ends the other blank goes and takes the form with it, under the steps still
-// filling the form for the first. The first command completes.
-TEST_F(Reentrance, HostShowsAndFreesAnotherBlankWhileTheFormIsFilled) {
+// that command ends the other blank goes and takes the form with it, under the steps still
+// refreshing the first. The refresh completes and the first blank still answers.
+TEST_F(Reentrance, HostShowsAndFreesAnotherBlankWhileTheFormRefreshes) {
   constexpr uint32_t kSession = 7;
   uint32_t first = host_.CreateBlank(100, kSession);
   uint32_t second = host_.CreateBlank(101, kSession);
   ASSERT_NE(first, 0u);
   ASSERT_NE(second, 0u);
-  int asked = 0;
+  RecordBuilder show(PT_SIZE_BLANK_VALUE);
+  int32_t rc = -1;
+  ASSERT_EQ(host_.Send(first, PT_MSG_BLANK_SHOW, show, &rc), 1);
   bool inside = false;
   bool freed = false;
   host_.On(PT_REQ_BLANK_GET_ORDER_NUMBER, [&](uint32_t, uint8_t* r) {
@@ -101,25 +105,65 @@ TEST_F(Reentrance, HostShowsAndFreesAnotherBlankWhileTheFormIsFilled) {
     WriteI32(r + PT_R_VALUE, 1);
     return true;
   });
-  // The form asks once while it clears, then again for the sign of the blank's source.
+  int asked = 0;
   host_.On(PT_REQ_BLANK_GET_CONNECTION, [&](uint32_t, uint8_t*) {
-    if (++asked == 2) {
+    if (++asked == 1) {
       inside = true;
-      RecordBuilder show(PT_SIZE_BLANK_VALUE);
-      int32_t rc = -1;
-      host_.Send(second, PT_MSG_BLANK_SHOW, show, &rc);
+      RecordBuilder other(PT_SIZE_BLANK_VALUE);
+      int32_t innerRc = -1;
+      host_.Send(second, PT_MSG_BLANK_SHOW, other, &innerRc);
       inside = false;
     }
     return false;
   });
-  RecordBuilder show(PT_SIZE_BLANK_VALUE);
-  int32_t rc = -1;
-  EXPECT_EQ(host_.Send(first, PT_MSG_BLANK_SHOW, show, &rc), 1);
+  RecordBuilder refresh(PT_SIZE_BLANK_VALUE);
+  EXPECT_EQ(host_.Send(first, PT_MSG_BLANK_REFRESH_FORM, refresh, &rc), 1);
   EXPECT_EQ(rc, PT_RC_OK);
   EXPECT_TRUE(freed);
   host_.Off(PT_REQ_BLANK_GET_CONNECTION);
   RecordBuilder state(PT_SIZE_BLANK_VALUE);
   EXPECT_EQ(host_.Send(first, PT_MSG_BLANK_GET_STATE_CODE, state, &rc), 1);
+  EXPECT_TRUE(host_.FreeObject(first));
+}
+
+// The host answers a question the form asks while it changes to one blank by showing another
+// and freeing that one: the change asked for meanwhile is refused, the form finishes the first
+// blank, and the other goes when its command ends without the form ever holding it.
+TEST_F(Reentrance, AShowAskedWhileTheFormChangesBlanksIsRefused) {
+  constexpr uint32_t kSession = 7;
+  uint32_t first = host_.CreateBlank(100, kSession);
+  uint32_t second = host_.CreateBlank(101, kSession);
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  int depth = 0;
+  bool shownInside = false;
+  bool freed = false;
+  std::vector<uint32_t> askedInside;
+  host_.On(PT_REQ_BLANK_GET_ORDER_NUMBER, [&](uint32_t handle, uint8_t* r) {
+    if (depth > 1) askedInside.push_back(handle);
+    if (depth == 1 && !shownInside) {
+      shownInside = true;
+      ++depth;
+      RecordBuilder show(PT_SIZE_BLANK_VALUE);
+      int32_t rc = -1;
+      host_.Send(second, PT_MSG_BLANK_SHOW, show, &rc);
+      freed = host_.FreeObject(second);
+      --depth;
+    }
+    WriteI32(r + PT_R_VALUE, handle == 100 ? 11 : 22);
+    return true;
+  });
+  ++depth;
+  RecordBuilder show(PT_SIZE_BLANK_VALUE);
+  int32_t rc = -1;
+  EXPECT_EQ(host_.Send(first, PT_MSG_BLANK_SHOW, show, &rc), 1);
+  --depth;
+  EXPECT_TRUE(shownInside);
+  EXPECT_TRUE(freed);
+  EXPECT_EQ(std::count(askedInside.begin(), askedInside.end(), 101u), 0)
+      << "the form took up the other blank in the middle of the change";
+  RecordBuilder caption(PT_SIZE_BLANK_GET_CAPTION);
+  EXPECT_EQ(host_.Send(first, PT_MSG_BLANK_GET_CAPTION, caption, &rc), 1);
   EXPECT_TRUE(host_.FreeObject(first));
 }
 
