@@ -31,12 +31,16 @@ namespace {
 using pt::host::ExchangeDb;
 using pt::host::Workstation;
 
+// Repeats cut to two, talks and waits to 65 seconds: each second of a talk is a timer tick through
+// the module and the database, and a longer talk repeats what the first minute's end reaches.
 void CutRepeats(nlohmann::json& j, int depth) {
   if (depth > 64) return;
   if (j.is_object()) {
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (it.key() == "times" && it.value().is_number()) {
         if (!(it.value().get<double>() <= 2)) it.value() = 2;
+      } else if (it.key() == "seconds" && it.value().is_number()) {
+        if (!(it.value().get<double>() <= 65)) it.value() = 65;
       } else {
         CutRepeats(it.value(), depth + 1);
       }
