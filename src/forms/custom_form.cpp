@@ -351,11 +351,17 @@ void TfmCustomMTF::LoadFromBlank() {
   if (FBlank != nullptr) ShowHistory(FBlank->FHistory);
 }
 
+std::shared_ptr<tInternalClass> TfmCustomMTF::HoldBlank() const {
+  return FBlank != nullptr ? FBlank->weak_from_this().lock() : nullptr;
+}
+
+void TfmCustomMTF::CallExitHandler(QWidget* control, int reason, QWidget*& next) {
+  const std::shared_ptr<tInternalClass> hold = HoldBlank();
+  TModuleForm::CallExitHandler(control, reason, next);
+}
+
 void TfmCustomMTF::RefreshView() {
-  // Kept alive while the view is filled: a blank the host frees from inside one of its answers
-  // goes when the view is done, not under the steps still asking it.
-  const std::shared_ptr<tInternalClass> hold =
-      FBlank != nullptr ? FBlank->weak_from_this().lock() : nullptr;
+  const std::shared_ptr<tInternalClass> hold = HoldBlank();
   const UpdateScope update(*this);
   UpdateSourceSign();
   LoadFromBlank();
@@ -440,6 +446,8 @@ void TfmCustomMTF::SetBlank(tRMTBlank* blank) {
   // form go, as its own hiding does, is not), and both blanks stay alive until the change is
   // done.
   if (FSwitching && blank != nullptr) return;
+  // A blank on its way out (its last owner let go) is never taken up again.
+  if (blank != nullptr && blank->weak_from_this().expired()) return;
   const QScopedValueRollback<bool> switching(FSwitching, true);
   const std::shared_ptr<tInternalClass> holdOld =
       FBlank != nullptr ? FBlank->weak_from_this().lock() : nullptr;

@@ -27,6 +27,7 @@ class tBlankClass;
 class tBlankHistory;
 class tRMTBlank;
 class tRMTSession;
+class tInternalClass;
 
 struct ScreenPoint {
   int32_t x = 0;
@@ -163,6 +164,11 @@ class TfmCustomMTF : public TModuleForm, public tBlankView {
   void changeEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+
+  // Keeps the shown blank alive while the form works with it: a host may free it from inside any
+  // question the form asks, and it then goes when the hold does.
+  std::shared_ptr<tInternalClass> HoldBlank() const;
+  void CallExitHandler(QWidget* control, int reason, QWidget*& next) override;
 
   tRMTBlank* FBlank = nullptr;
   int32_t FUpdateCount = 0;

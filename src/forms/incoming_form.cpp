@@ -440,6 +440,7 @@ void TfmIncomingMTF::ShowTalkInfo() {
 }
 
 void TfmIncomingMTF::SaveToBlank() {
+  const std::shared_ptr<tInternalClass> hold = HoldBlank();
   TfmCustomMTF::SaveToBlank();
   tIncomingMTF* blank = IncomingBlank();
   if (blank == nullptr) return;
@@ -477,6 +478,7 @@ double TfmIncomingMTF::OrderedTimeOfFields() const {
 }
 
 void TfmIncomingMTF::UpdateControlStates() {
+  const std::shared_ptr<tInternalClass> hold = HoldBlank();
   TfmCustomMTF::UpdateControlStates();
   tIncomingMTF* blank = IncomingBlank();
   if (blank == nullptr) return;

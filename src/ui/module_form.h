@@ -24,7 +24,7 @@ class TModuleForm : public QWidget {
   bool RegisterExitHandler(QWidget* control, ExitHandler handler);
   // Runs the control's handler (an exception it throws is swallowed); afterwards, if the control
   // is the one recorded as last focused, that record is cleared.
-  void CallExitHandler(QWidget* control, int reason, QWidget*& next);
+  virtual void CallExitHandler(QWidget* control, int reason, QWidget*& next);
   QWidget* LastFocused() const { return lastFocused_; }
   // The control of this form that has the focus, or had it last while the form is inactive or
   // hidden; nullptr when none.

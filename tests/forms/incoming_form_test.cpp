@@ -251,6 +251,27 @@ class IncomingForm : public ::testing::Test {
   std::unique_ptr<TfmIncomingMTF> form_;
 };
 
+// ---- A host that lets the order go in the middle ----
+
+// The enabling rules ask the host about the blank's calls and connection; a host may free the
+// order from inside such an answer (here the last owner lets go of it). The form finishes its
+// rules on a blank still alive, then the blank goes and the form is left without one.
+TEST_F(IncomingForm, TheOrderFreedWhileTheRulesAskAboutItGoesAfterThem) {
+  Show();
+  bool freed = false;
+  host_.On(PT_REQ_BLANK_GET_CONNECTION, [this, &freed](uint32_t, uint8_t*) -> int32_t {
+    if (!freed) {
+      freed = true;
+      blank_.reset();
+    }
+    return 0;
+  });
+  form_->UpdateControlStates();
+  EXPECT_TRUE(freed);
+  EXPECT_EQ(form_->CurrentBlank(), nullptr);
+  EXPECT_FALSE(form_->isVisible());
+}
+
 // ---- What a blank shows and what the form writes back ----
 
 TEST_F(IncomingForm, ShowsEveryFieldOfTheBlank) {
