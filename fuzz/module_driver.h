@@ -217,10 +217,11 @@ class Driver {
     current_ = nullptr;
   }
 
+  // A blank is forgotten only once the module has let it go, so that every blank an input made
+  // is freed by the end of the input.
   void Free(uint32_t handle) {
     int32_t rc = 0;
-    PT_ProcessMessage(handle, PT_MSG_FREE_OBJECT, nullptr, &rc);
-    Forget(handle);
+    if (PT_ProcessMessage(handle, PT_MSG_FREE_OBJECT, nullptr, &rc) != 0) Forget(handle);
   }
 
   void Forget(uint32_t handle) {
@@ -469,14 +470,14 @@ class Driver {
       record = rec.data();
     }
     int32_t rc = 0;
-    PT_ProcessMessage(handle, code, record, &rc);
+    const int32_t handled = PT_ProcessMessage(handle, code, record, &rc);
+    if (code == PT_MSG_FREE_OBJECT && handled != 0) Forget(handle);
     if (record == nullptr) return;
     if (code == PT_MSG_CREATE_BLANK && rec.size() >= PT_SIZE_CREATE_BLANK) {
       uint32_t blank = pt::LoadU32(record + PT_M_CREATE_BLANK_HANDLE);
       if (blank != 0 && std::find(blanks_.begin(), blanks_.end(), blank) == blanks_.end())
         blanks_.push_back(blank);
     }
-    if (code == PT_MSG_FREE_OBJECT) Forget(handle);
     (void)depth;
   }
 
