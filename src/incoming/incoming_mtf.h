@@ -66,7 +66,7 @@ class tIncomingMTF : public tRMTBlank {
                                                              std::string_view tariffNumber,
                                                              std::string_view services,
                                                              int32_t channel, bool flag);
-  virtual void DropCall(const CallRef& call, tBlankTarService* service);
+  virtual void DropCall(const CallRef& call, std::shared_ptr<tBlankTarService> service);
   virtual int32_t QueryPermittedDuration(std::string_view tariffNumber, int32_t channel,
                                          double time, std::string_view services, bool flag);
   // Money; negative when no cost could be found.
@@ -194,7 +194,7 @@ class tIncomingMTF : public tRMTBlank {
   std::unique_ptr<tIncomingBlankTarSession> FTarSession;
   tServiceList FAvailable;
   tNumberTranslator FNumberCache;
-  std::unique_ptr<tBlankTarService> FTarService;
+  std::shared_ptr<tBlankTarService> FTarService;
   int32_t FCloseCode = 0;
   double FDialTime = 0;
   double FTarStartTime = 0;

@@ -95,7 +95,7 @@ bool tIncomingMTF::Archivate(uint8_t flag) {
   SelectPartyACall();
   if (!ChargeServices()) return false;
   if (CallRef b = GetCall('B'); b != nullptr && connection != nullptr) {
-    DropCall(b, FTarService.get());
+    DropCall(b, FTarService);
   }
   CloseService(FTalkDuration, GetAllServices(), false);
   FFinalSum = Rounded(GetCost());
@@ -108,8 +108,11 @@ bool tIncomingMTF::Archivate(uint8_t flag) {
 bool tIncomingMTF::CheckAnnul(std::string& reason) {
   reason = FLastError;
   std::string services = GetAllServices();
-  if (HasConnectionInState(1) && FTarService != nullptr && FTarService->IsActive()) {
-    FTarService->UpdateService(FTalkDuration, false, services, 0, false);
+  if (HasConnectionInState(1)) {
+    if (const std::shared_ptr<tBlankTarService> service = FTarService;
+        service != nullptr && service->IsActive()) {
+      service->UpdateService(FTalkDuration, false, services, 0, false);
+    }
   }
   if (FTalkDuration > 0) {
     reason = PT_W1251("Нельзя аннулировать бланки с разговором!");
@@ -156,7 +159,7 @@ bool tIncomingMTF::Annulate(uint8_t flag) {
   }
   if (PayServicesOnly() || ChargeServices()) {
     if (CallRef b = GetCall('B'); b != nullptr && connection != nullptr) {
-      DropCall(b, FTarService.get());
+      DropCall(b, FTarService);
     }
     CloseService(FTalkDuration, GetAllServices(), false);
     FExecTime = FTalkTime > 0 ? FTalkTime : Now();
@@ -178,7 +181,7 @@ bool tIncomingMTF::Postpone() {
     if (IsShown()) ShowHostMessage(PT_W1251("Нельзя ставить в очередь бланки с разговором!"));
     return false;
   }
-  if (CallRef b = GetCall('B'); b != nullptr && hadConnection) DropCall(b, FTarService.get());
+  if (CallRef b = GetCall('B'); b != nullptr && hadConnection) DropCall(b, FTarService);
   CloseService(FTalkDuration, GetAllServices(), false);
   FInWork = 1;
   FStatus = kStatusPostponed;

@@ -152,8 +152,9 @@ Money tIncomingMTF::QueryTalkCost(int32_t duration, std::string_view tariffNumbe
 }
 
 int32_t tIncomingMTF::GetPermittedDuration() {
-  if (FTarService != nullptr && FTarService->IsActive()) {
-    return FTarService->GetPermittedSeconds();
+  const std::shared_ptr<tBlankTarService> service = FTarService;
+  if (service != nullptr && service->IsActive()) {
+    return service->GetPermittedSeconds();
   }
   int32_t answer = QueryPermittedDuration(TariffNumberOf(GetCalledNumber()), GetCalledChannel(),
                                           GetTariffTime(), GetAllServices(), false);
@@ -205,18 +206,20 @@ bool tIncomingMTF::ChargeServices() {
                                      services, GetCalledChannel(), false);
       FCloseCode = 0;
     }
-    if (FTarService != nullptr) {
+    // The host may close the service from inside any question below (annulling the order, say):
+    // it is kept alive until the charge is done.
+    if (const std::shared_ptr<tBlankTarService> service = FTarService; service != nullptr) {
       bool updated = false;
-      if (FTarService->GetState() == kTarServiceOpened &&
-          FTarService->StartService(GetCalledChannel(), 0, Now(), number, services, true)) {
-        updated = FTarService->UpdateService(FTalkDuration, true, services, 0, true);
+      if (service->GetState() == kTarServiceOpened &&
+          service->StartService(GetCalledChannel(), 0, Now(), number, services, true)) {
+        updated = service->UpdateService(FTalkDuration, true, services, 0, true);
       }
-      if (!updated && FTarService->IsActive()) {
-        updated = FTarService->UpdateService(FTalkDuration, true, services, 0, true);
+      if (!updated && service->IsActive()) {
+        updated = service->UpdateService(FTalkDuration, true, services, 0, true);
       }
       if (updated) {
         FLastError.clear();
-        answer = FTarService->GetPermittedSeconds() >= 0;
+        answer = service->GetPermittedSeconds() >= 0;
         if (!answer) FLastError = PT_W1251("Недостаточно денег для оплаты услуг!");
       } else {
         FLastError = SessionErrorText();
@@ -247,18 +250,19 @@ bool tIncomingMTF::PayServicesOnly() {
 }
 
 void tIncomingMTF::CloseService(int32_t duration, std::string_view services, bool abnormal) {
-  if (FTarService == nullptr) return;
-  if (FTarService->GetState() == kTarServiceOpened) {
+  // Taken off the blank first: a close asked for from inside the host's answer finds none.
+  const std::shared_ptr<tBlankTarService> service = std::move(FTarService);
+  if (service == nullptr) return;
+  if (service->GetState() == kTarServiceOpened) {
     duration = 0;
     services = {};
   }
-  FTarService->FinishService(duration, FCloseCode + (abnormal ? kAbnormalClose : 0), services, 0);
-  FChargedSum += FTarService->GetCost();
-  FTarService.reset();
+  service->FinishService(duration, FCloseCode + (abnormal ? kAbnormalClose : 0), services, 0);
+  FChargedSum += service->GetCost();
   FLastError = SessionErrorText();
 }
 
-void tIncomingMTF::DropCall(const CallRef& call, tBlankTarService* service) {
+void tIncomingMTF::DropCall(const CallRef& call, std::shared_ptr<tBlankTarService> service) {
   if (call == nullptr) return;
   if (call->GetChannel() >= 0 && call->GetCallState() != 0) {
     if (service != nullptr) service->StampEnd();
@@ -309,17 +313,19 @@ void tIncomingMTF::OnCallAttached(const CallRef& call) {
 }
 
 void tIncomingMTF::OnCallInfo(const CallRef& call) {
-  if (call == nullptr || call->GetParty() != 'B' || FTarService == nullptr) return;
+  const std::shared_ptr<tBlankTarService> service = FTarService;
+  if (call == nullptr || call->GetParty() != 'B' || service == nullptr) return;
   tChargeInfo info;
-  if (call->GetChargeInfo(info) && FTarService != nullptr) FTarService->SetChargeInfo(info);
+  if (call->GetChargeInfo(info) && service != nullptr) service->SetChargeInfo(info);
 }
 
 void tIncomingMTF::OnCallState(const CallRef& call) {
   if (call == nullptr || call->GetParty() != 'B') return;
   OnCallInfo(call);
   if (call->GetCallState() != 0) return;
-  if (FTarService != nullptr && FTarService->IsActive()) {
-    FTarService->UpdateService(FTalkDuration, false, GetAllServices(), 0, true);
+  if (const std::shared_ptr<tBlankTarService> service = FTarService;
+      service != nullptr && service->IsActive()) {
+    service->UpdateService(FTalkDuration, false, GetAllServices(), 0, true);
   } else {
     CloseService(0, {}, true);
   }
@@ -343,9 +349,11 @@ bool tIncomingMTF::CanConnectCall(const CallRef& call) {
     return GetPermittedDuration() > 0;
   }
   std::string services = GetAllServices();
-  bool ok = FTarService->StartService(call->GetChannel(), 0, t, TariffNumberOf(GetCalledNumber()),
-                                      services, true) &&
-            FTarService->UpdateService(FTalkDuration, true, services, 0, false);
+  const std::shared_ptr<tBlankTarService> service = FTarService;
+  bool ok = service != nullptr &&
+            service->StartService(call->GetChannel(), 0, t, TariffNumberOf(GetCalledNumber()),
+                                  services, true) &&
+            service->UpdateService(FTalkDuration, true, services, 0, false);
   return ok && GetPermittedDuration() > 0;
 }
 
@@ -375,16 +383,18 @@ bool tIncomingMTF::CanStartTalk() {
 
 void tIncomingMTF::OnTalkStart() {
   bool ok = false;
-  if (HasCall('B') && FTarService != nullptr && FTarService->GetState() != kTarServiceNone) {
+  // Kept alive through the questions below: the host may close it from inside any of them.
+  const std::shared_ptr<tBlankTarService> service = HasCall('B') ? FTarService : nullptr;
+  if (service != nullptr && service->GetState() != kTarServiceNone) {
     double t = FTarStartTime > 0 ? FTarStartTime : Now();
     std::string services = GetAllServices();
     ok = true;
-    if (FTarService->GetState() == kTarServiceOpened) {
-      ok = FTarService->StartService(GetCalledChannel(), 0, t, TariffNumberOf(GetCalledNumber()),
-                                     services, false);
+    if (service->GetState() == kTarServiceOpened) {
+      ok = service->StartService(GetCalledChannel(), 0, t, TariffNumberOf(GetCalledNumber()),
+                                 services, false);
     }
     if (FTalkDuration > 0 || !services.empty()) {
-      ok = ok && FTarService->UpdateService(FTalkDuration, false, services, 0, true);
+      ok = ok && service->UpdateService(FTalkDuration, false, services, 0, true);
     }
     FCloseCode = 9;
     if (ok) {
@@ -399,8 +409,9 @@ void tIncomingMTF::OnTalkStart() {
 }
 
 void tIncomingMTF::OnTalkContinue(uint8_t) {
-  bool ok = FTarService != nullptr &&
-            FTarService->UpdateService(FTalkDuration, false, GetAllServices(), 0, true);
+  const std::shared_ptr<tBlankTarService> service = FTarService;
+  bool ok =
+      service != nullptr && service->UpdateService(FTalkDuration, false, GetAllServices(), 0, true);
   if (!ok) {
     if (ConnRef connection = GetConnection()) connection->BreakConnection();
   }
@@ -410,18 +421,19 @@ void tIncomingMTF::OnTalkEnd(int32_t, uint8_t) {
   FTalkEndTime = Now();
   int32_t limit = GetTalkLimit();
   if (limit >= 0 && limit < FTalkDuration) SetTalkDuration(limit);
-  if (FTarService != nullptr) {
-    FTarService->UpdateService(FTalkDuration, false, GetAllServices(), 0, false);
+  if (const std::shared_ptr<tBlankTarService> service = FTarService; service != nullptr) {
+    service->UpdateService(FTalkDuration, false, GetAllServices(), 0, false);
     FCloseCode = 8;
   }
 }
 
 void tIncomingMTF::OnTimer() {
+  const std::shared_ptr<tBlankTarService> service = FTarService;
   bool updated = false;
-  if (FTarService != nullptr && FTarService->IsActive()) {
-    int32_t period = FTarService->GetUpdatePeriod();
+  if (service != nullptr && service->IsActive()) {
+    int32_t period = service->GetUpdatePeriod();
     if (period > 5 && FTalkDuration % period == 1) {
-      FTarService->UpdateService(FTalkDuration, false, GetAllServices(), 0, false);
+      service->UpdateService(FTalkDuration, false, GetAllServices(), 0, false);
       updated = true;
     }
   }

@@ -365,6 +365,35 @@ TEST_F(IncomingFlow, FreeingAnOrderMidTalkClosesItsService) {
   EXPECT_EQ(finished[0].View().I32(PT_Q_FINISH_SERVICE_DURATION), 30);
 }
 
+// While the order is being charged for archiving, the host answers the tariff service's start
+// by annulling the order first, which closes that very service there and then. The start and
+// the archiving go on with the service kept alive, and the service is finished once.
+TEST_F(IncomingFlow, AServiceClosedFromInsideItsOwnStartOutlivesIt) {
+  auto blank = OrderWithPartyA();
+  ASSERT_TRUE(blank->Execute());
+  ASSERT_TRUE(blank->CanConnectCall(CallB()));
+  ASSERT_NE(blank->FTarService, nullptr);
+  blank->FServices = "3";  // a service ordered since: the charge starts the tariff service
+  blank->FServNotes = "1";
+  talkCost_ = 0;  // nothing to pay yet, so the order may be annulled
+  bool archiving = false;
+  bool asked = false;
+  bool annulled = false;
+  host_.Answer(PT_QF_START_SERVICE, [&](fake::QueryBytes& q) {
+    if (archiving && !asked) {
+      asked = true;
+      annulled = blank->Annulate(0);
+    }
+    q.SetI32(PT_Q_START_SERVICE_PERMITTED, permitted_);
+  });
+  archiving = true;
+  blank->Archivate(0);
+  archiving = false;
+  EXPECT_TRUE(annulled);
+  EXPECT_EQ(blank->FTarService, nullptr);
+  EXPECT_EQ(host_.Sent(PT_QF_FINISH_SERVICE).size(), 1u);
+}
+
 // The host makes the copy with message 2 from inside the duplicate request.
 class DuplicateFlow : public IncomingFlow {
  protected:
