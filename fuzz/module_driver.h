@@ -197,9 +197,11 @@ class Driver {
     for (uint32_t h : kConnections) Free(h);
     for (uint32_t h : kOrders) Free(h);
     stale_.clear();
-    // The workstation's event loop runs between messages: the events the module's windows and
-    // timers posted are delivered and what they deleted later goes, or they pile up.
-    QCoreApplication::sendPostedEvents();
+    // The workstation's event loop runs between messages: the window system's events (the
+    // offscreen platform queues an expose event at every show and hide) and the events the
+    // module's windows and timers posted are delivered, and what they deleted later goes; or
+    // they pile up.
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
