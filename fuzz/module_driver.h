@@ -7,6 +7,7 @@
 // the input ends, so memory stays flat from input to input.
 #pragma once
 
+#include <sanitizer/common_interface_defs.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -181,6 +182,10 @@ class Driver {
     if (PT_Initialize(0, &typeId, &typeName, &Callback, nullptr) == 0) __builtin_trap();
     // After the start, so that the module stops before what Qt set up at exit goes.
     atexit([] { Stop(); });
+    // PT_FUZZ_HEAP_PROFILE=1: the live heap by allocation site when the process ends, while the
+    // module still runs, to tell memory that grows from input to input from what stays.
+    if (getenv("PT_FUZZ_HEAP_PROFILE") != nullptr)
+      atexit([] { __sanitizer_print_memory_profile(95, 12); });
   }
 
   void Run(const uint8_t* data, size_t size) {
