@@ -361,10 +361,15 @@ void TfmCustomMTF::CallExitHandler(QWidget* control, int reason, QWidget*& next)
 }
 
 void TfmCustomMTF::RefreshView() {
+  tRMTBlank* const blank = FBlank;
   const std::shared_ptr<tInternalClass> hold = HoldBlank();
   const UpdateScope update(*this);
   UpdateSourceSign();
+  // The host may have shown another blank or let the form go while it answered: that change
+  // filled the form already.
+  if (FBlank != blank) return;
   LoadFromBlank();
+  if (FBlank != blank) return;
   UpdateControlStates();
 }
 

@@ -385,6 +385,7 @@ void TfmIncomingMTF::ClearForm() {
 }
 
 void TfmIncomingMTF::LoadFromBlank() {
+  const std::shared_ptr<tInternalClass> hold = HoldBlank();
   tIncomingMTF* blank = IncomingBlank();
   if (blank == nullptr) {
     ClearForm();

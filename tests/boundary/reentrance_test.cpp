@@ -167,5 +167,49 @@ TEST_F(Reentrance, AShowAskedWhileTheFormChangesBlanksIsRefused) {
   EXPECT_TRUE(host_.FreeObject(first));
 }
 
+// While the form refreshes one blank, the host answers the question about its connection by
+// showing another, then frees that other one while the form reads it: the refresh stops at the
+// change, and nothing reads the blank that went.
+TEST_F(Reentrance, AnotherBlankShownDuringARefreshAndFreedWhileReadIsLeftAlone) {
+  constexpr uint32_t kSession = 7;
+  uint32_t first = host_.CreateBlank(100, kSession);
+  uint32_t second = host_.CreateBlank(101, kSession);
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  RecordBuilder show(PT_SIZE_BLANK_VALUE);
+  int32_t rc = -1;
+  ASSERT_EQ(host_.Send(first, PT_MSG_BLANK_SHOW, show, &rc), 1);
+  bool refreshing = false;
+  bool shown = false;
+  bool showDone = false;  // the other blank's command has returned: nothing holds it now
+  bool freed = false;
+  host_.On(PT_REQ_BLANK_GET_CONNECTION, [&](uint32_t, uint8_t*) {
+    if (refreshing && !shown) {
+      shown = true;
+      RecordBuilder other(PT_SIZE_BLANK_VALUE);
+      int32_t innerRc = -1;
+      host_.Send(second, PT_MSG_BLANK_SHOW, other, &innerRc);
+      showDone = true;
+    }
+    return false;
+  });
+  host_.On(PT_REQ_BLANK_GET_ORDER_NUMBER, [&](uint32_t handle, uint8_t* r) {
+    if (showDone && !freed && handle == 101) freed = host_.FreeObject(second);
+    WriteI32(r + PT_R_VALUE, 1);
+    return true;
+  });
+  refreshing = true;
+  RecordBuilder refresh(PT_SIZE_BLANK_VALUE);
+  EXPECT_EQ(host_.Send(first, PT_MSG_BLANK_REFRESH_FORM, refresh, &rc), 1);
+  refreshing = false;
+  EXPECT_TRUE(shown);
+  host_.Off(PT_REQ_BLANK_GET_CONNECTION);
+  host_.Off(PT_REQ_BLANK_GET_ORDER_NUMBER);
+  RecordBuilder state(PT_SIZE_BLANK_VALUE);
+  EXPECT_EQ(host_.Send(first, PT_MSG_BLANK_GET_STATE_CODE, state, &rc), 1);
+  EXPECT_TRUE(host_.FreeObject(first));
+  if (!freed) host_.FreeObject(second);
+}
+
 }  // namespace
 }  // namespace pt::host
