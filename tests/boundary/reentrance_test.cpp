@@ -85,16 +85,26 @@ TEST_F(Reentrance, HostCreatesAndFreesBlanksInsideARequest) {
   EXPECT_NE(state.find("1=55\r\n"), std::string::npos);
 }
 
+// Two blanks of one session, host handles 100 and 101, for the form's changes between them.
+class TwoBlanks : public Reentrance {
+ protected:
+  void SetUp() override {
+    Reentrance::SetUp();
+    first = host_.CreateBlank(100, kSession);
+    second = host_.CreateBlank(101, kSession);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+  }
+  static constexpr uint32_t kSession = 7;
+  uint32_t first = 0;
+  uint32_t second = 0;
+};
+
 // While the form refreshes the blank it shows, the host answers a question about its
 // connection by showing another blank, and frees that one from inside its own command: when
 // that command ends the other blank goes and takes the form with it, under the steps still
 // refreshing the first. The refresh completes and the first blank still answers.
-TEST_F(Reentrance, HostShowsAndFreesAnotherBlankWhileTheFormRefreshes) {
-  constexpr uint32_t kSession = 7;
-  uint32_t first = host_.CreateBlank(100, kSession);
-  uint32_t second = host_.CreateBlank(101, kSession);
-  ASSERT_NE(first, 0u);
-  ASSERT_NE(second, 0u);
+TEST_F(TwoBlanks, HostShowsAndFreesAnotherBlankWhileTheFormRefreshes) {
   RecordBuilder show(PT_SIZE_BLANK_VALUE);
   int32_t rc = -1;
   ASSERT_EQ(host_.Send(first, PT_MSG_BLANK_SHOW, show, &rc), 1);
@@ -129,12 +139,7 @@ TEST_F(Reentrance, HostShowsAndFreesAnotherBlankWhileTheFormRefreshes) {
 // The host answers a question the form asks while it changes to one blank by showing another
 // and freeing that one: the change asked for meanwhile is refused, the form finishes the first
 // blank, and the other goes when its command ends without the form ever holding it.
-TEST_F(Reentrance, AShowAskedWhileTheFormChangesBlanksIsRefused) {
-  constexpr uint32_t kSession = 7;
-  uint32_t first = host_.CreateBlank(100, kSession);
-  uint32_t second = host_.CreateBlank(101, kSession);
-  ASSERT_NE(first, 0u);
-  ASSERT_NE(second, 0u);
+TEST_F(TwoBlanks, AShowAskedWhileTheFormChangesBlanksIsRefused) {
   int depth = 0;
   bool shownInside = false;
   bool freed = false;
@@ -170,12 +175,7 @@ TEST_F(Reentrance, AShowAskedWhileTheFormChangesBlanksIsRefused) {
 // While the form refreshes one blank, the host answers the question about its connection by
 // showing another, then frees that other one while the form reads it: the refresh stops at the
 // change, and nothing reads the blank that went.
-TEST_F(Reentrance, AnotherBlankShownDuringARefreshAndFreedWhileReadIsLeftAlone) {
-  constexpr uint32_t kSession = 7;
-  uint32_t first = host_.CreateBlank(100, kSession);
-  uint32_t second = host_.CreateBlank(101, kSession);
-  ASSERT_NE(first, 0u);
-  ASSERT_NE(second, 0u);
+TEST_F(TwoBlanks, AnotherBlankShownDuringARefreshAndFreedWhileReadIsLeftAlone) {
   RecordBuilder show(PT_SIZE_BLANK_VALUE);
   int32_t rc = -1;
   ASSERT_EQ(host_.Send(first, PT_MSG_BLANK_SHOW, show, &rc), 1);
