@@ -395,7 +395,7 @@ void TfmCustomMTF::UpdateSourceSign() {
   // The questions reach the host, which may free the blank or show another one from inside its
   // answer: the blank stays alive until the sign is chosen, and the sign is shown only if the
   // form still shows that blank.
-  const std::shared_ptr<tInternalClass> hold = blank->weak_from_this().lock();
+  const std::shared_ptr<tInternalClass> hold = HoldBlank();
   const SourceSign* sign = nullptr;
   if (blank->GetSession() != nullptr) {
     if (blank->GetConnection() != nullptr) {
@@ -454,8 +454,7 @@ void TfmCustomMTF::SetBlank(tRMTBlank* blank) {
   // A blank on its way out (its last owner let go) is never taken up again.
   if (blank != nullptr && blank->weak_from_this().expired()) return;
   const QScopedValueRollback<bool> switching(FSwitching, true);
-  const std::shared_ptr<tInternalClass> holdOld =
-      FBlank != nullptr ? FBlank->weak_from_this().lock() : nullptr;
+  const std::shared_ptr<tInternalClass> holdOld = HoldBlank();
   const std::shared_ptr<tInternalClass> holdNew =
       blank != nullptr ? blank->weak_from_this().lock() : nullptr;
   if (FBlank != nullptr && FBlank->FForm == this) {

@@ -316,7 +316,7 @@ void tIncomingMTF::OnCallInfo(const CallRef& call) {
   const std::shared_ptr<tBlankTarService> service = FTarService;
   if (call == nullptr || call->GetParty() != 'B' || service == nullptr) return;
   tChargeInfo info;
-  if (call->GetChargeInfo(info) && service != nullptr) service->SetChargeInfo(info);
+  if (call->GetChargeInfo(info)) service->SetChargeInfo(info);
 }
 
 void tIncomingMTF::OnCallState(const CallRef& call) {
