@@ -184,8 +184,10 @@ class Driver {
     atexit([] { Stop(); });
     // PT_FUZZ_HEAP_PROFILE=1: the live heap by allocation site when the process ends, while the
     // module still runs, to tell memory that grows from input to input from what stays.
+#if __has_feature(address_sanitizer)
     if (getenv("PT_FUZZ_HEAP_PROFILE") != nullptr)
       atexit([] { __sanitizer_print_memory_profile(95, 12); });
+#endif
   }
 
   void Run(const uint8_t* data, size_t size) {
@@ -561,7 +563,9 @@ class Driver {
 
   // The blank a host handle of an order belongs to is not known to the host here; it frees
   // the blank the input last made instead.
-  uint32_t BlankOfHost(uint32_t) const { return blanks_.empty() ? 0 : blanks_.back(); }
+  uint32_t BlankOfHost(uint32_t) const {
+    return blanks_.empty() ? 0 : blanks_.back();
+  }
 
   static void Text(uint8_t* record, size_t room, size_t at, const char* text) {
     size_t n = std::strlen(text);

@@ -1,11 +1,13 @@
 #include "print_template.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "support/cp1251.h"
 #include "support/date_time.h"
@@ -89,8 +91,45 @@ std::string FormatDateTime(double time, const std::string& format) {
   return out;
 }
 
+// The widest a conversion's width or precision may make a value: wider than any printed line; a
+// template that asks more gets this much.
+constexpr size_t kMaxConversionWidth = 255;
+
+// The flags, width and precision of one conversion ("-05.3" of "%-05.3d"), each number capped
+// at kMaxConversionWidth; empty when they are not in that order.
+std::string ConversionSpec(std::string_view spec) {
+  std::string out;
+  size_t i = 0;
+  while (i < spec.size() && (spec[i] == '-' || spec[i] == '0')) out.push_back(spec[i++]);
+  auto number = [&] {
+    size_t n = 0;
+    bool any = false;
+    while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9') {
+      n = std::min(kMaxConversionWidth, n * 10 + static_cast<size_t>(spec[i++] - '0'));
+      any = true;
+    }
+    if (any) out += std::to_string(n);
+  };
+  number();
+  if (i < spec.size() && spec[i] == '.') {
+    out.push_back(spec[i++]);
+    number();
+  }
+  return i == spec.size() ? out : std::string();
+}
+
+template <typename T>
+std::string PrintfOne(const std::string& conversion, T value) {
+  const int n = std::snprintf(nullptr, 0, conversion.c_str(), value);
+  if (n <= 0) return {};
+  std::string out(static_cast<size_t>(n), '\0');
+  std::snprintf(out.data(), out.size() + 1, conversion.c_str(), value);
+  return out;
+}
+
 // One printf conversion of the format applied to `text` (for %s) or `number` (for %d); the rest
-// of the format is copied, "%%" gives "%".
+// of the format is copied, "%%" gives "%". A conversion whose flags, width and precision are not
+// in printf's order is copied as it stands.
 std::string FormatOne(const std::string& format, const std::string* text, int32_t number) {
   std::string out;
   for (size_t i = 0; i < format.size(); ++i) {
@@ -111,18 +150,14 @@ std::string FormatOne(const std::string& format, const std::string* text, int32_
       out += format.substr(i);
       break;
     }
-    const std::string flags = format.substr(i + 1, j - i - 1);
-    char buffer[512];
-    if (format[j] == 'd' && text == nullptr) {
-      std::snprintf(buffer, sizeof buffer, ("%" + flags + "d").c_str(), number);
-      out += buffer;
+    const std::string_view given = std::string_view(format).substr(i + 1, j - i - 1);
+    const std::string spec = ConversionSpec(given);
+    if (spec.empty() != given.empty()) {
+      out += format.substr(i, j - i + 1);
+    } else if (format[j] == 'd' && text == nullptr) {
+      out += PrintfOne("%" + spec + "d", number);
     } else if (format[j] == 's' && text != nullptr) {
-      if (flags.empty()) {
-        out += *text;
-      } else {
-        std::snprintf(buffer, sizeof buffer, ("%" + flags + "s").c_str(), text->c_str());
-        out += buffer;
-      }
+      out += spec.empty() ? *text : PrintfOne("%" + spec + "s", text->c_str());
     } else {
       out += format.substr(i, j - i + 1);
     }

@@ -3,6 +3,8 @@
 # into build-fuzz/.
 #
 #   tools/fuzz.sh build                   configure and build every target
+#   tools/fuzz.sh build-speed             the same targets with UndefinedBehaviorSanitizer alone,
+#                                         into build-fuzz-speed/ (several times faster)
 #   tools/fuzz.sh list                    the targets
 #   tools/fuzz.sh smoke [SECONDS]         every target for SECONDS (30) from its corpus (CI)
 #   tools/fuzz.sh campaign TARGET N [ARGS...]
@@ -10,7 +12,12 @@
 #                                         (PT_FUZZ_MAX_SECONDS=S stops it after S seconds);
 #                                         the record targets' inputs are kept to 256 bytes
 #                                         unless ARGS give another -max_len
+#   tools/fuzz.sh replay TARGET           every input of the target's corpus once under the
+#                                         address-sanitized build, leaks checked at exit
 #   tools/fuzz.sh run TARGET [ARGS...]    the target itself, on its corpus, with libFuzzer's ARGS
+#
+# PT_FUZZ_SPEED=1 makes campaign and run use the speed build: a long campaign runs there, then
+# replay puts everything it found through AddressSanitizer and LeakSanitizer.
 #
 # TARGET is a name of fuzz/fuzz_TARGET.cpp (route, host, state, history, settings, language,
 # print_template, scenario). Each starts from its committed seeds (fuzz/corpus/TARGET/) and the
@@ -23,6 +30,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${PT_FUZZ_BUILD_DIR:-$root/build-fuzz}
+speed=${PT_FUZZ_SPEED_DIR:-$root/build-fuzz-speed}
 
 targets() {
   for f in "$root"/fuzz/fuzz_*.cpp; do
@@ -31,24 +39,26 @@ targets() {
   done
 }
 
+# build DIR SANITIZERS
 build() {
   bash tools/deps.sh
-  CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPT_BUILD_FUZZ=ON \
-    -DPT_BUILD_TESTS=OFF -DPT_BUILD_BENCH=OFF >/dev/null
+  CC=clang CXX=clang++ cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPT_BUILD_FUZZ=ON \
+    -DPT_FUZZ_SANITIZERS="$2" -DPT_BUILD_TESTS=OFF -DPT_BUILD_BENCH=OFF >/dev/null
   local names=()
   for t in $(targets); do names+=("fuzz_$t"); done
-  cmake --build "$build" -j"$(nproc)" --target pt_Incoming "${names[@]}"
+  cmake --build "$1" -j"$(nproc)" --target pt_Incoming "${names[@]}"
 }
 
 # Runs one target: its own working corpus first (new inputs land there), then the seeds.
 run() {
-  local t=$1
+  local t=$1 bin=$build
   shift
-  [ -x "$build/fuzz_$t" ] || { echo "no target $t (tools/fuzz.sh build; tools/fuzz.sh list)" >&2; exit 2; }
+  [ "${PT_FUZZ_SPEED:-0}" = 1 ] && bin=$speed
+  [ -x "$bin/fuzz_$t" ] || { echo "no target $bin/fuzz_$t (tools/fuzz.sh build or build-speed; tools/fuzz.sh list)" >&2; exit 2; }
   mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
   local args=(-artifact_prefix="$build/artifacts/$t/" -print_final_stats=1)
   [ -f "$root/fuzz/dict/$t.dict" ] && args+=(-dict="$root/fuzz/dict/$t.dict")
-  (cd "$build" && QT_QPA_PLATFORM=offscreen "./fuzz_$t" "${args[@]}" "$@" "$build/corpus/$t" \
+  (cd "$build" && QT_QPA_PLATFORM=offscreen "$bin/fuzz_$t" "${args[@]}" "$@" "$build/corpus/$t" \
     "$root/fuzz/corpus/$t")
 }
 
@@ -70,6 +80,19 @@ smoke() {
 }
 
 stat_of() { grep -m1 "stat::$2:" "$1" | awk '{print $2}'; }
+
+replay() {
+  local t=$1 log="$build/replay_$1.log"
+  local started=$SECONDS
+  if PT_FUZZ_SPEED=0 run "$t" -runs=0 -timeout=25 -rss_limit_mb=4096 >"$log" 2>&1; then
+    echo "replay $t: ok, $(stat_of "$log" number_of_executed_units) inputs in" \
+      "$((SECONDS - started)) s, $(grep -E '^#[0-9]+ +INITED' "$log" | grep -oE 'cov: [0-9]+ ft: [0-9]+')"
+  else
+    echo "replay $t: FAILED (log $log)"
+    grep -m5 -E "ERROR|runtime error|SUMMARY" "$log" || true
+    exit 1
+  fi
+}
 
 campaign() {
   local t=$1 n=$2
@@ -96,7 +119,12 @@ campaign() {
 }
 
 case "${1:-}" in
-  build) build ;;
+  build) build "$build" address,undefined ;;
+  build-speed) build "$speed" undefined ;;
+  replay)
+    [ $# -eq 2 ] || { echo "usage: tools/fuzz.sh replay TARGET" >&2; exit 2; }
+    replay "$2"
+    ;;
   list) targets ;;
   smoke) smoke "${2:-30}" ;;
   campaign)
@@ -111,7 +139,7 @@ case "${1:-}" in
     run "$t" "$@"
     ;;
   *)
-    sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -65,5 +65,29 @@ TEST(PrintTemplate, ValuesAreLaidIntoTheirColumns) {
   }
 }
 
+// A template's conversion may ask any width; the value still comes whole and at once.
+TEST(PrintTemplate, ConversionWidthsAreCappedAndMalformedOnesCopied) {
+  const std::string longText(1000, 'x');
+  struct Case {
+    TemplateValue value;
+    std::string format;
+    std::string formatted;
+  };
+  const Case cases[] = {
+      {Number(42), "%0303050563d", std::string(253, '0') + "42"},
+      {Number(42), "%99999999999999999999d", std::string(253, ' ') + "42"},
+      {Number(-7), "%-4d|", "-7  |"},
+      {Number(5), "%.600d", std::string(254, '0') + "5"},
+      {Text("abcdef"), "[%.3s]", "[abc]"},
+      {Text(longText), "%-5s", longText},
+      {Text(longText), "%300s", longText},
+      {Number(7), "%5-5d", "%5-5d"},
+      {Number(7), "%1.2.3d", "%1.2.3d"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PrintTemplate::Format(c.value, c.format), c.formatted) << c.format;
+  }
+}
+
 }  // namespace
 }  // namespace pt::host
