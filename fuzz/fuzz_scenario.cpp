@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "exchange_db.h"
 #include "harness.h"
 #include "scenario_runner.h"
+#include "watchdog.h"
 #include "workstation.h"
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -31,22 +33,30 @@ namespace {
 using pt::host::ExchangeDb;
 using pt::host::Workstation;
 
-// Repeats cut to two, talks and waits to 65 seconds: each second of a talk is a timer tick through
-// the module and the database, and a longer talk repeats what the first minute's end reaches.
-void CutRepeats(nlohmann::json& j, int depth) {
+// Repeats cut so that all the rounds of nested repeats come to four at most, talks and waits to
+// 65 seconds: each second of a talk is a timer tick through the module and the database, and a
+// longer talk repeats what the first minute's end reaches. (Repeats cut only to two each, eight
+// levels deep, made 256 rounds of talks: over a minute for one input.)
+void CutRepeats(nlohmann::json& j, int depth, int64_t roundsAbove) {
+  constexpr int64_t kMaxAllRounds = 4;
   if (depth > 64) return;
   if (j.is_object()) {
+    int64_t rounds = roundsAbove;
+    if (auto times = j.find("times"); times != j.end() && times->is_number()) {
+      const int64_t allowed = std::max<int64_t>(kMaxAllRounds / roundsAbove, 1);
+      if (!(times->get<double>() <= static_cast<double>(allowed))) *times = allowed;
+      if (times->is_number_integer()) rounds *= std::max<int64_t>(times->get<int64_t>(), 1);
+    }
     for (auto it = j.begin(); it != j.end(); ++it) {
-      if (it.key() == "times" && it.value().is_number()) {
-        if (!(it.value().get<double>() <= 2)) it.value() = 2;
-      } else if (it.key() == "seconds" && it.value().is_number()) {
+      if (it.key() == "times") continue;
+      if (it.key() == "seconds" && it.value().is_number()) {
         if (!(it.value().get<double>() <= 65)) it.value() = 65;
       } else {
-        CutRepeats(it.value(), depth + 1);
+        CutRepeats(it.value(), depth + 1, rounds);
       }
     }
   } else if (j.is_array()) {
-    for (auto& e : j) CutRepeats(e, depth + 1);
+    for (auto& e : j) CutRepeats(e, depth + 1, roundsAbove);
   }
 }
 
@@ -100,12 +110,14 @@ Bench& Ready() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nlohmann::json scenario = nlohmann::json::parse(data, data + size, nullptr, false);
   if (scenario.is_discarded()) return 0;
-  CutRepeats(scenario, 0);
+  pt::fuzz::Watchdog::Begin(data, size);
+  CutRepeats(scenario, 0, 1);
   Bench& b = Ready();
   std::ostringstream narration;
   pt::host::ScenarioRunner runner(*b.ws, narration, true);
   const pt::host::RunSummary summary = runner.Run(scenario, "fuzz.json");
   if (summary.broken && summary.error.empty()) __builtin_trap();
   if (!b.ws->Running()) Stop(b);  // a scenario may stop the module
+  pt::fuzz::Watchdog::End();
   return 0;
 }

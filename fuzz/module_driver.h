@@ -23,6 +23,7 @@
 
 #include "module/incoming_registration.h"
 #include "pt_module.h"
+#include "watchdog.h"
 #include "wire/record.h"
 
 // Allocations Qt's platform and font libraries keep until the process ends; the module starts a
@@ -192,6 +193,7 @@ class Driver {
 
   void Run(const uint8_t* data, size_t size) {
     Start();
+    Watchdog::Begin(data, size);
     Input in(data, size);
     input_ = &in;
     for (int op = 0; op < kMaxOps && !in.Empty(); ++op) Step(in, 0);
@@ -210,6 +212,7 @@ class Driver {
     // they pile up.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Watchdog::End();
   }
 
  private:

@@ -17,7 +17,9 @@
 #   tools/fuzz.sh run TARGET [ARGS...]    the target itself, on its corpus, with libFuzzer's ARGS
 #
 # PT_FUZZ_SPEED=1 makes campaign and run use the speed build: a long campaign runs there, then
-# replay puts everything it found through AddressSanitizer and LeakSanitizer.
+# replay puts everything it found through AddressSanitizer and LeakSanitizer. An input that runs
+# past 60 seconds there is kept by the target's watchdog (fuzz/watchdog.h) as
+# build-fuzz/artifacts/TARGET/watchdog-timeout-PID.
 #
 # TARGET is a name of fuzz/fuzz_TARGET.cpp (route, host, state, history, settings, language,
 # print_template, scenario). Each starts from its committed seeds (fuzz/corpus/TARGET/) and the
@@ -58,8 +60,9 @@ run() {
   mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
   local args=(-artifact_prefix="$build/artifacts/$t/" -print_final_stats=1)
   [ -f "$root/fuzz/dict/$t.dict" ] && args+=(-dict="$root/fuzz/dict/$t.dict")
-  (cd "$build" && QT_QPA_PLATFORM=offscreen "$bin/fuzz_$t" "${args[@]}" "$@" "$build/corpus/$t" \
-    "$root/fuzz/corpus/$t")
+  # PT_FUZZ_ARTIFACTS: where the speed build's watchdog keeps an input that ran too long.
+  (cd "$build" && QT_QPA_PLATFORM=offscreen PT_FUZZ_ARTIFACTS="$build/artifacts/$t/" \
+    "$bin/fuzz_$t" "${args[@]}" "$@" "$build/corpus/$t" "$root/fuzz/corpus/$t")
 }
 
 smoke() {
@@ -72,7 +75,7 @@ smoke() {
         "$(stat_of "$log" average_exec_per_sec)/s, $((SECONDS - started)) s"
     else
       echo "fuzz smoke $t: FAILED (log $log)"
-      grep -m5 -E "ERROR|runtime error|SUMMARY" "$log" || true
+      grep -m5 -E "ERROR|runtime error|SUMMARY|watchdog" "$log" || true
       failed+=("$t")
     fi
   done
@@ -86,10 +89,10 @@ replay() {
   local started=$SECONDS
   if PT_FUZZ_SPEED=0 run "$t" -runs=0 -timeout=25 -rss_limit_mb=4096 >"$log" 2>&1; then
     echo "replay $t: ok, $(stat_of "$log" number_of_executed_units) inputs in" \
-      "$((SECONDS - started)) s, $(grep -E '^#[0-9]+ +INITED' "$log" | grep -oE 'cov: [0-9]+ ft: [0-9]+')"
+      "$((SECONDS - started)) s, $(grep -E '^#[0-9]+[[:space:]]+INITED' "$log" | grep -oE 'cov: [0-9]+ ft: [0-9]+')"
   else
     echo "replay $t: FAILED (log $log)"
-    grep -m5 -E "ERROR|runtime error|SUMMARY" "$log" || true
+    grep -m5 -E "ERROR|runtime error|SUMMARY|watchdog" "$log" || true
     exit 1
   fi
 }
@@ -109,13 +112,13 @@ campaign() {
   case "$t" in route | host) limit+=(-max_len=256) ;; esac
   run "$t" -runs="$n" "${limit[@]}" -detect_leaks=0 -timeout=25 -rss_limit_mb=4096 "$@" >"$log" 2>&1 || {
     echo "campaign $t: FAILED (log $log)"
-    grep -m5 -E "ERROR|runtime error|SUMMARY" "$log" || true
+    grep -m5 -E "ERROR|runtime error|SUMMARY|watchdog" "$log" || true
     exit 1
   }
   local secs=$((SECONDS - started))
   echo "campaign $t: $(stat_of "$log" number_of_executed_units) inputs in $secs s," \
     "$(stat_of "$log" average_exec_per_sec)/s, peak RSS $(stat_of "$log" peak_rss_mb) MB," \
-    "$(grep -E '^#[0-9]+ +DONE' "$log" | tail -1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+/[0-9a-zA-Z]+')"
+    "$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+/[0-9a-zA-Z]+')"
 }
 
 case "${1:-}" in
@@ -139,7 +142,7 @@ case "${1:-}" in
     run "$t" "$@"
     ;;
   *)
-    sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,30p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac
