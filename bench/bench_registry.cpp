@@ -1,6 +1,6 @@
-// Registry cost as it grows: lookups and create/free at 10, 1,000 and
-// 100,000 registered objects. A lookup at 100,000 should cost about what it
-// costs at 10.
+// Registry cost as it grows: lookups (of registered handles and of handles
+// that name nothing) and create/free at 10, 1,000 and 100,000 registered
+// objects. A lookup at 100,000 should cost about what it costs at 10.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -49,6 +49,22 @@ void BM_RegistryLookupShuffled(benchmark::State& state) {
   ObjectManager = nullptr;
 }
 BENCHMARK(BM_RegistryLookupShuffled)->Arg(10)->Arg(1000)->Arg(100000);
+
+// Handles that name no registered object, as a host's own handles do at every request it answers.
+void BM_RegistryLookupAbsent(benchmark::State& state) {
+  tObjectManager registry;
+  ObjectManager = &registry;
+  const int n = static_cast<int>(state.range(0));
+  Fill(registry, n);
+  uint32_t key = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(registry.FindItem(0x80000000u + key));
+    key = (key + 7) & 0xFFFFF;
+  }
+  registry.Clear();
+  ObjectManager = nullptr;
+}
+BENCHMARK(BM_RegistryLookupAbsent)->Arg(10)->Arg(1000)->Arg(100000);
 
 void BM_RegistryCreateFree(benchmark::State& state) {
   tObjectManager registry;

@@ -1,10 +1,11 @@
 // HandleIndex: the registry's lookup table from a 32-bit key to its entry. An
-// open-addressing table with linear probing; the slot of a key keeps nearby
-// keys (consecutive handles) in nearby slots, so lookups stay cheap however
-// many objects are registered. Removal shifts the following slots back, so
-// no deleted markers pile up.
+// open-addressing table with linear probing; keys are spread by Fibonacci
+// hashing, so that consecutive handles do not form one long run of slots that
+// every lookup of a key not in the table (a host's handle) would walk to its
+// end. Removal shifts the following slots back, so no deleted markers pile up.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -70,9 +71,12 @@ class HandleIndex {
   static constexpr size_t kInitialSlots = 16;
 
   size_t Mask() const { return slots_.size() - 1; }
-  // Folding the high bits in spreads handles that differ only there (such as
-  // multiples of a page size) while consecutive keys stay consecutive.
-  size_t SlotOf(uint32_t key) const { return (key ^ (key >> 12) ^ (key >> 24)) & Mask(); }
+  // The top bits of the key times 2^64 / golden ratio: consecutive keys land
+  // far apart, and so do keys that differ only in their high bits.
+  size_t SlotOf(uint32_t key) const {
+    const int bits = std::countr_zero(slots_.size());
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+  }
   void Place(uint32_t key, Value value) {
     size_t i = SlotOf(key);
     while (slots_[i].key != 0) i = (i + 1) & Mask();
