@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -96,26 +97,27 @@ std::string FormatDateTime(double time, const std::string& format) {
 constexpr size_t kMaxConversionWidth = 255;
 
 // The flags, width and precision of one conversion ("-05.3" of "%-05.3d"), each number capped
-// at kMaxConversionWidth; empty when they are not in that order.
-std::string ConversionSpec(std::string_view spec) {
+// at kMaxConversionWidth; nothing when they are not in that order.
+std::optional<std::string> CappedModifiers(std::string_view given) {
   std::string out;
   size_t i = 0;
-  while (i < spec.size() && (spec[i] == '-' || spec[i] == '0')) out.push_back(spec[i++]);
+  while (i < given.size() && (given[i] == '-' || given[i] == '0')) out.push_back(given[i++]);
   auto number = [&] {
     size_t n = 0;
     bool any = false;
-    while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9') {
-      n = std::min(kMaxConversionWidth, n * 10 + static_cast<size_t>(spec[i++] - '0'));
+    while (i < given.size() && given[i] >= '0' && given[i] <= '9') {
+      n = std::min(kMaxConversionWidth, n * 10 + static_cast<size_t>(given[i++] - '0'));
       any = true;
     }
     if (any) out += std::to_string(n);
   };
   number();
-  if (i < spec.size() && spec[i] == '.') {
-    out.push_back(spec[i++]);
+  if (i < given.size() && given[i] == '.') {
+    out.push_back(given[i++]);
     number();
   }
-  return i == spec.size() ? out : std::string();
+  if (i != given.size()) return std::nullopt;
+  return out;
 }
 
 template <typename T>
@@ -151,13 +153,13 @@ std::string FormatOne(const std::string& format, const std::string* text, int32_
       break;
     }
     const std::string_view given = std::string_view(format).substr(i + 1, j - i - 1);
-    const std::string spec = ConversionSpec(given);
-    if (spec.empty() != given.empty()) {
+    const std::optional<std::string> modifiers = CappedModifiers(given);
+    if (!modifiers) {
       out += format.substr(i, j - i + 1);
     } else if (format[j] == 'd' && text == nullptr) {
-      out += PrintfOne("%" + spec + "d", number);
+      out += PrintfOne("%" + *modifiers + "d", number);
     } else if (format[j] == 's' && text != nullptr) {
-      out += spec.empty() ? *text : PrintfOne("%" + spec + "s", text->c_str());
+      out += modifiers->empty() ? *text : PrintfOne("%" + *modifiers + "s", text->c_str());
     } else {
       out += format.substr(i, j - i + 1);
     }
