@@ -1,7 +1,10 @@
 // Scenario files of the reference host: any JSON runs step by step against a workstation with
-// the sample exchange, and every error is reported in the run's summary, never thrown. Repeat
-// counts are cut to two rounds (a long run is the soak's business, not the parser's). The
+// the sample exchange, and every error is reported in the run's summary, never thrown. Nested
+// repeats are cut to four rounds in all (a long run is the soak's business, not the parser's). The
 // workstation and its database are made anew every few hundred inputs, so memory stays flat.
+// While a scenario runs, the process's wall clock shows the scenario's time, which its talks and
+// waits move by minutes in a millisecond; libFuzzer times each input on that clock, so its time
+// limit is turned off here and the watchdog, on the monotonic clock, stops a hung input instead.
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -106,6 +110,18 @@ Bench& Ready() {
 }
 
 }  // namespace
+
+// "-timeout=0" after the command line's flags, so that it wins over any -timeout there.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static std::vector<char*> args;
+  args.assign(*argv, *argv + *argc);
+  static char noTimeLimit[] = "-timeout=0";
+  args.push_back(noTimeLimit);
+  args.push_back(nullptr);
+  *argc = static_cast<int>(args.size()) - 1;
+  *argv = args.data();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nlohmann::json scenario = nlohmann::json::parse(data, data + size, nullptr, false);

@@ -1,8 +1,9 @@
-// Inputs that run too long in the speed build (no AddressSanitizer). libFuzzer reports such an
-// input from a signal handler that allocates, which deadlocks when the signal lands inside glibc's
-// malloc, and the input is lost. The watchdog keeps a copy of the running input; when one runs
-// past PT_FUZZ_WATCHDOG_SECONDS (60), it writes it to PT_FUZZ_ARTIFACTS + "watchdog-timeout-PID"
-// with write(2) alone and ends the process. Under AddressSanitizer it does nothing.
+// Inputs that run too long. libFuzzer reports such an input from a signal handler that allocates,
+// which in the speed build (no AddressSanitizer) deadlocks when the signal lands inside glibc's
+// malloc, and the input is lost; and it times inputs on the wall clock, which the scenario target
+// turns off. The watchdog keeps a copy of the running input; when one runs past
+// PT_FUZZ_WATCHDOG_SECONDS (60) on the monotonic clock, it writes it to PT_FUZZ_ARTIFACTS +
+// "watchdog-timeout-PID" with write(2) alone and ends the process with status 70.
 #pragma once
 
 #include <fcntl.h>
@@ -22,7 +23,6 @@ class Watchdog {
  public:
   // Around each input; an input larger than the copy kept is watched without its bytes.
   static void Begin(const uint8_t* data, size_t size) {
-#if !__has_feature(address_sanitizer)
     static const bool started = Start();
     (void)started;
     const size_t n = size <= sizeof buffer_ ? size : 0;
@@ -30,14 +30,8 @@ class Watchdog {
     size_.store(n);
     since_.store(Now());
     running_.store(true);
-#else
-    (void)data;
-    (void)size;
-#endif
   }
-  static void End() {
-    running_.store(false);
-  }
+  static void End() { running_.store(false); }
 
  private:
   static int64_t Now() {

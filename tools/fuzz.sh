@@ -18,8 +18,8 @@
 #
 # PT_FUZZ_SPEED=1 makes campaign and run use the speed build: a long campaign runs there, then
 # replay puts everything it found through AddressSanitizer and LeakSanitizer. An input that runs
-# past 60 seconds there is kept by the target's watchdog (fuzz/watchdog.h) as
-# build-fuzz/artifacts/TARGET/watchdog-timeout-PID.
+# past 60 seconds is kept by the target's watchdog (fuzz/watchdog.h) as
+# build-fuzz/artifacts/TARGET/watchdog-timeout-PID; the scenario target has no other time limit.
 #
 # TARGET is a name of fuzz/fuzz_TARGET.cpp (route, host, state, history, settings, language,
 # print_template, scenario). Each starts from its committed seeds (fuzz/corpus/TARGET/) and the
@@ -60,7 +60,7 @@ run() {
   mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
   local args=(-artifact_prefix="$build/artifacts/$t/" -print_final_stats=1)
   [ -f "$root/fuzz/dict/$t.dict" ] && args+=(-dict="$root/fuzz/dict/$t.dict")
-  # PT_FUZZ_ARTIFACTS: where the speed build's watchdog keeps an input that ran too long.
+  # PT_FUZZ_ARTIFACTS: where the watchdog keeps an input that ran too long.
   (cd "$build" && QT_QPA_PLATFORM=offscreen PT_FUZZ_ARTIFACTS="$build/artifacts/$t/" \
     "$bin/fuzz_$t" "${args[@]}" "$@" "$build/corpus/$t" "$root/fuzz/corpus/$t")
 }
@@ -79,6 +79,19 @@ smoke() {
       failed+=("$t")
     fi
   done
+  # While a scenario runs, the wall clock libFuzzer times inputs on shows the scenario's time; the
+  # target turns libFuzzer's limit off. Here an input whose clock first moves 65 s runs 100 times
+  # with a limit of 1 s, which would otherwise go off within the first second or two.
+  log="$build/smoke_scenario_clock.log"
+  if (cd "$build" && QT_QPA_PLATFORM=offscreen PT_FUZZ_ARTIFACTS="$build/artifacts/scenario/" \
+    "$build/fuzz_scenario" -runs=100 -timeout=1 -detect_leaks=0 "$root/fuzz/corpus/scenario/clock_moves.json") \
+    >"$log" 2>&1; then
+    echo "fuzz smoke scenario clock: ok, no time limit on the scenario's clock"
+  else
+    echo "fuzz smoke scenario clock: FAILED (log $log)"
+    grep -m5 -E "ALARM|ERROR|watchdog" "$log" || true
+    failed+=(scenario-clock)
+  fi
   [ ${#failed[@]} -eq 0 ] || { echo "fuzz smoke failed: ${failed[*]}" >&2; exit 1; }
 }
 
@@ -87,7 +100,12 @@ stat_of() { grep -m1 "stat::$2:" "$1" | awk '{print $2}'; }
 replay() {
   local t=$1 log="$build/replay_$1.log"
   local started=$SECONDS
-  if PT_FUZZ_SPEED=0 run "$t" -runs=0 -timeout=25 -rss_limit_mb=4096 >"$log" 2>&1; then
+  # LeakSanitizer looks after each input that allocated more than it freed; the scenario target
+  # keeps its workstation (some 500 MB under AddressSanitizer) across inputs, so every input
+  # does, and each look scans it all: five times the run. Its leaks are looked for at exit.
+  local leaks=()
+  [ "$t" = scenario ] && leaks=(-detect_leaks=0)
+  if PT_FUZZ_SPEED=0 run "$t" -runs=0 "${leaks[@]}" -timeout=25 -rss_limit_mb=4096 >"$log" 2>&1; then
     echo "replay $t: ok, $(stat_of "$log" number_of_executed_units) inputs in" \
       "$((SECONDS - started)) s, $(grep -E '^#[0-9]+[[:space:]]+INITED' "$log" | grep -oE 'cov: [0-9]+ ft: [0-9]+')"
   else
