@@ -51,19 +51,30 @@ build() {
   cmake --build "$1" -j"$(nproc)" --target pt_Incoming "${names[@]}"
 }
 
-# Runs one target: its own working corpus first (new inputs land there), then the seeds.
-run() {
+# Runs one target's binary (of the speed build with PT_FUZZ_SPEED=1) with libFuzzer's ARGS.
+target() {
   local t=$1 bin=$build
   shift
   [ "${PT_FUZZ_SPEED:-0}" = 1 ] && bin=$speed
   [ -x "$bin/fuzz_$t" ] || { echo "no target $bin/fuzz_$t (tools/fuzz.sh build or build-speed; tools/fuzz.sh list)" >&2; exit 2; }
-  mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
-  local args=(-artifact_prefix="$build/artifacts/$t/" -print_final_stats=1)
-  [ -f "$root/fuzz/dict/$t.dict" ] && args+=(-dict="$root/fuzz/dict/$t.dict")
+  mkdir -p "$build/artifacts/$t"
   # PT_FUZZ_ARTIFACTS: where the watchdog keeps an input that ran too long.
   (cd "$build" && QT_QPA_PLATFORM=offscreen PT_FUZZ_ARTIFACTS="$build/artifacts/$t/" \
-    "$bin/fuzz_$t" "${args[@]}" "$@" "$build/corpus/$t" "$root/fuzz/corpus/$t")
+    "$bin/fuzz_$t" "$@")
 }
+
+# Runs one target: its own working corpus first (new inputs land there), then the seeds.
+run() {
+  local t=$1
+  shift
+  mkdir -p "$build/corpus/$t"
+  local args=(-artifact_prefix="$build/artifacts/$t/" -print_final_stats=1)
+  [ -f "$root/fuzz/dict/$t.dict" ] && args+=(-dict="$root/fuzz/dict/$t.dict")
+  target "$t" "${args[@]}" "$@" "$build/corpus/$t" "$root/fuzz/corpus/$t"
+}
+
+# The first lines of a failed run's log that say why.
+why() { grep -m5 -E "ERROR|runtime error|SUMMARY|ALARM|watchdog" "$1" || true; }
 
 smoke() {
   local seconds=${1:-30} failed=() t log
@@ -75,7 +86,7 @@ smoke() {
         "$(stat_of "$log" average_exec_per_sec)/s, $((SECONDS - started)) s"
     else
       echo "fuzz smoke $t: FAILED (log $log)"
-      grep -m5 -E "ERROR|runtime error|SUMMARY|watchdog" "$log" || true
+      why "$log"
       failed+=("$t")
     fi
   done
@@ -83,13 +94,12 @@ smoke() {
   # target turns libFuzzer's limit off. Here an input whose clock first moves 65 s runs 100 times
   # with a limit of 1 s, which would otherwise go off within the first second or two.
   log="$build/smoke_scenario_clock.log"
-  if (cd "$build" && QT_QPA_PLATFORM=offscreen PT_FUZZ_ARTIFACTS="$build/artifacts/scenario/" \
-    "$build/fuzz_scenario" -runs=100 -timeout=1 -detect_leaks=0 "$root/fuzz/corpus/scenario/clock_moves.json") \
-    >"$log" 2>&1; then
+  if target scenario -runs=100 -timeout=1 -detect_leaks=0 \
+    "$root/fuzz/corpus/scenario/clock_moves.json" >"$log" 2>&1; then
     echo "fuzz smoke scenario clock: ok, no time limit on the scenario's clock"
   else
     echo "fuzz smoke scenario clock: FAILED (log $log)"
-    grep -m5 -E "ALARM|ERROR|watchdog" "$log" || true
+    why "$log"
     failed+=(scenario-clock)
   fi
   [ ${#failed[@]} -eq 0 ] || { echo "fuzz smoke failed: ${failed[*]}" >&2; exit 1; }
@@ -110,7 +120,7 @@ replay() {
       "$((SECONDS - started)) s, $(grep -E '^#[0-9]+[[:space:]]+INITED' "$log" | grep -oE 'cov: [0-9]+ ft: [0-9]+')"
   else
     echo "replay $t: FAILED (log $log)"
-    grep -m5 -E "ERROR|runtime error|SUMMARY|watchdog" "$log" || true
+    why "$log"
     exit 1
   fi
 }
@@ -130,7 +140,7 @@ campaign() {
   case "$t" in route | host) limit+=(-max_len=256) ;; esac
   run "$t" -runs="$n" "${limit[@]}" -detect_leaks=0 -timeout=25 -rss_limit_mb=4096 "$@" >"$log" 2>&1 || {
     echo "campaign $t: FAILED (log $log)"
-    grep -m5 -E "ERROR|runtime error|SUMMARY|watchdog" "$log" || true
+    why "$log"
     exit 1
   }
   local secs=$((SECONDS - started))
