@@ -1,0 +1,709 @@
+/* order_host.c: a host that works one incoming order from start to end the way
+   docs/host-guide.md, section 1, tells it, and checks what that guide says the module does.
+
+   The host plays a workstation with one operator (12), one order (host handle 100, number 42),
+   the calling party's call on channel 3 (handle 21) and the called party's call on channel 7
+   (handle 22) joined by a connection (handle 31). It answers the tariff subsystem's and the
+   directory's queries itself: the services EXPRESS and the note CHECKED are on offer, the
+   calling point of the calling number is code 4822, the directory names it "Tver,Tverskaya".
+
+   Steps: start; create a new order and show it; fill it through its state text (the blank made
+   again from the state); attach the calling party; connect the called party; talk 95 seconds;
+   end the talk; archive; save; read the print placeholders; free; stop.
+
+   Usage: order_host MODULE.so [PLACEHOLDER...]
+   With names given, it also prints the value type the module answers for each of them after
+   the order is archived ("placeholder NAME type T length N"), for the guide's check.
+   Exit status 0 when every step did what the guide says, 1 on the first mismatch. */
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "pt_module.h"
+
+enum {
+  kOrder = 100,      /* the host's handle of the order */
+  kSession = 7,      /* the operator session */
+  kOperator = 12,    /* the operator */
+  kOrderNumber = 42, /* the order's number */
+  kOrderRecord = 4242,
+  kCallA = 21,      /* the calling party's call */
+  kCallB = 22,      /* the called party's call */
+  kConnection = 31, /* the connection between them */
+  kTalkSeconds = 95,
+  kOrderedSeconds = 180
+};
+
+/* ---- Little-endian access to records ---- */
+
+static void Put32(unsigned char* p, int32_t v) {
+  uint32_t u = (uint32_t)v;
+  p[0] = (unsigned char)u;
+  p[1] = (unsigned char)(u >> 8);
+  p[2] = (unsigned char)(u >> 16);
+  p[3] = (unsigned char)(u >> 24);
+}
+
+static int32_t Get32(const unsigned char* p) {
+  return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
+                   (uint32_t)p[3] << 24);
+}
+
+static void Put64(unsigned char* p, int64_t v) {
+  Put32(p, (int32_t)(v & 0xFFFFFFFF));
+  Put32(p + 4, (int32_t)(v >> 32));
+}
+
+static void PutF64(unsigned char* p, double v) {
+  uint64_t u;
+  int i;
+  memcpy(&u, &v, sizeof u);
+  for (i = 0; i < 8; ++i) p[i] = (unsigned char)(u >> (8 * i));
+}
+
+static void PutText(unsigned char* p, const char* text) {
+  memcpy(p, text, strlen(text) + 1);
+}
+
+static unsigned char* NewRecord(size_t size) {
+  unsigned char* r = calloc(1, size);
+  if (r == NULL) {
+    fprintf(stderr, "out of memory\n");
+    exit(1);
+  }
+  Put32(r + PT_HDR_SIZE, (int32_t)size);
+  return r;
+}
+
+/* ---- Checks ---- */
+
+static void Fail(const char* what) {
+  fprintf(stderr, "mismatch: %s\n", what);
+  exit(1);
+}
+
+#define CHECK(cond, what) \
+  do {                    \
+    if (!(cond)) Fail(what); \
+  } while (0)
+
+/* ---- The workstation's state ---- */
+
+static struct {
+  uint32_t callA, callB;   /* the order's calls by party, 0: none */
+  uint32_t connection;     /* the order's connection, 0: none */
+  unsigned char stateB;    /* the called party's call state: 2 connected */
+  int32_t connectionState; /* 1 while the parties talk */
+  int archived;            /* the host moved the order to the archive */
+  unsigned char dialAddress[PT_DIAL_ADDRESS_SIZE];
+  int hasDialAddress;
+} ws;
+
+/* The requests the module made since the last Mark(). */
+enum { kMaxAsked = 8192 };
+static struct {
+  int32_t code;
+  uint32_t handle;
+  int32_t detail; /* query function, or party letter, or 0 */
+} asked[kMaxAsked];
+static int askedCount = 0;
+static char lastSettlementCode[32];
+
+static void Mark(void) {
+  askedCount = 0;
+}
+
+/* How often the module asked `code` (with `detail` when it is not -1) since Mark(). */
+static int Asked(int32_t code, uint32_t handle, int32_t detail) {
+  int i, n = 0;
+  for (i = 0; i < askedCount && i < kMaxAsked; ++i) {
+    if (asked[i].code == code && asked[i].handle == handle &&
+        (detail == -1 || asked[i].detail == detail)) {
+      ++n;
+    }
+  }
+  return n;
+}
+
+static void Answered(unsigned char* q) {
+  Put32(q + PT_Q_RESULT, 0);
+  Put32(q + PT_Q_STATUS, PT_QSTATUS_ANSWERED);
+}
+
+static void ServiceElement(unsigned char* q, int index, int number, const char* code,
+                           const char* name) {
+  unsigned char* e = q + PT_Q_SERVICE_LIST_ELEMENTS + index * PT_Q_SERVICE_EL_SIZE;
+  e[PT_Q_SERVICE_EL_NUMBER] = (unsigned char)number;
+  e[PT_Q_SERVICE_EL_NUMBER + 1] = (unsigned char)(number >> 8);
+  PutText(e + PT_Q_SERVICE_EL_CODE, code);
+  PutText(e + PT_Q_SERVICE_EL_NAME, name);
+}
+
+/* The tariff subsystem and the directory. */
+static int AnswerQuery(unsigned char* q) {
+  switch (Get32(q + PT_Q_FUNCTION)) {
+    case PT_QF_OPEN_SESSION:
+      break;
+    case PT_QF_SERVICE_LIST: /* item numbers 16..999 are services, 1000..1999 notes */
+      ServiceElement(q, 0, 16, "EXPRESS", "Express delivery");
+      ServiceElement(q, 1, 1000, "CHECKED", "!1Checked by the operator");
+      Put32(q + PT_Q_SERVICE_LIST_COUNT, 2);
+      break;
+    case PT_QF_CALLING_POINT:
+      Put32(q + PT_Q_CALLING_POINT_TARIFF_PARAM, 1);
+      PutText(q + PT_Q_CALLING_POINT_TARIFF_CODE, "4822");
+      break;
+    case PT_QF_SETTLEMENT: {
+      unsigned char* e = q + PT_Q_SETTLEMENT_ELEMENTS;
+      size_t n = strlen((const char*)q + PT_Q_SETTLEMENT_SEARCH_TEXT);
+      if (n >= sizeof lastSettlementCode) n = sizeof lastSettlementCode - 1;
+      memcpy(lastSettlementCode, q + PT_Q_SETTLEMENT_SEARCH_TEXT, n);
+      lastSettlementCode[n] = 0;
+      if (Get32(q + PT_Q_SETTLEMENT_SEARCH_BY) != PT_Q_SETTLEMENT_BY_CODE) return 0;
+      PutText(e + PT_Q_SETTLEMENT_EL_CODE, "84822");
+      PutText(e + PT_Q_SETTLEMENT_EL_NAMES, "Tver,Tverskaya");
+      Put32(e + PT_Q_SETTLEMENT_EL_DIR_VALUE, 77);
+      Put32(q + PT_Q_SETTLEMENT_COUNT, 1);
+      break;
+    }
+    case PT_QF_PERMITTED_DURATION:
+      Put32(q + PT_Q_PERMITTED_DURATION_DURATION, 3600);
+      break;
+    case PT_QF_TALK_COST:
+      Put64(q + PT_Q_TALK_COST_COST, 12 * PT_MONEY_SCALE);
+      break;
+    case PT_QF_SERVICES_COST:
+      Put64(q + PT_Q_SERVICES_COST_COST, 2 * PT_MONEY_SCALE);
+      break;
+    case PT_QF_OPEN_SERVICE:
+      Put32(q + PT_Q_OPEN_SERVICE_SERVICE_ID, 5);
+      Put32(q + PT_Q_OPEN_SERVICE_UPDATE_PERIOD, 30);
+      Put32(q + PT_Q_OPEN_SERVICE_PERMITTED, 3600);
+      break;
+    case PT_QF_START_SERVICE:
+      Put32(q + PT_Q_START_SERVICE_PERMITTED, 3600);
+      break;
+    case PT_QF_UPDATE_SERVICE:
+      Put32(q + PT_Q_UPDATE_SERVICE_PERMITTED, 3600);
+      Put64(q + PT_Q_UPDATE_SERVICE_COST, 3 * PT_MONEY_SCALE);
+      break;
+    case PT_QF_FINISH_SERVICE: /* 95 seconds and the express service: 15.5 */
+      Put64(q + PT_Q_FINISH_SERVICE_COST, 155 * PT_MONEY_SCALE / 10);
+      break;
+    default: /* number translation and the rest: not here, the module keeps the number */
+      return 0;
+  }
+  Answered(q);
+  return 1;
+}
+
+static int32_t PT_CALL HostCallback(int32_t typeId, uint32_t handle, int32_t code, void* record,
+                                    int32_t* resultCode) {
+  unsigned char* r = record;
+  int32_t detail = 0;
+  (void)typeId;
+  if (resultCode != NULL) *resultCode = PT_RC_OK;
+  if (code == PT_REQ_QUERY && r != NULL) detail = Get32(r + PT_R_QUERY_RECORD + PT_Q_FUNCTION);
+  if (code == PT_REQ_BLANK_GET_CALL && r != NULL) detail = r[PT_R_BLANK_GET_CALL_PARTY];
+  if (askedCount < kMaxAsked) {
+    asked[askedCount].code = code;
+    asked[askedCount].handle = handle;
+    asked[askedCount].detail = detail;
+  }
+  ++askedCount;
+  if (getenv("ORDER_HOST_TRACE") != NULL) {
+    fprintf(stderr, "request 0x%05lX handle %lu detail %ld\n", (unsigned long)code,
+            (unsigned long)handle, (long)detail);
+  }
+  switch (code) {
+    case PT_REQ_GET_PARAM:
+      if (Get32(r + PT_R_GET_PARAM_NUMBER) == PT_PARAM_OPERATOR_ID) {
+        Put32(r + PT_R_GET_PARAM_VALUE, kOperator);
+        return 1;
+      }
+      return 0; /* the access prefix and the rest: the module's defaults */
+    case PT_REQ_QUERY:
+      return AnswerQuery(r + PT_R_QUERY_RECORD);
+    /* The order. */
+    case PT_REQ_BLANK_GET_ORDER_NUMBER:
+      Put32(r + PT_R_VALUE, kOrderNumber);
+      return handle == kOrder;
+    case PT_REQ_BLANK_GET_ORDER_TIME:
+      PutF64(r + PT_R_VALUE, 45352.4375); /* 1 March 2024, 10:30 */
+      return handle == kOrder;
+    case PT_REQ_BLANK_GET_CALL: {
+      /* The module does not remember the calls attached to it: it asks for each party. */
+      const uint32_t call = detail == 'A' ? ws.callA : detail == 'B' ? ws.callB : 0;
+      Put32(r + PT_R_BLANK_GET_CALL_HANDLE, (int32_t)call);
+      return handle == kOrder && call != 0;
+    }
+    case PT_REQ_BLANK_GET_CONNECTION:
+      Put32(r + PT_R_VALUE, (int32_t)ws.connection);
+      return handle == kOrder && ws.connection != 0;
+    case PT_REQ_BLANK_ARCHIVATE:
+      ws.archived = 1;
+      return 1;
+    case PT_REQ_BLANK_GET_DB_KEY:
+      Put32(r + PT_R_DB_KEY_VALUE, kOrderRecord);
+      Put32(r + PT_R_DB_KEY_VALUE + 4, 0);
+      return 1;
+    /* The calls: which party each one is, its state, channel and numbers. */
+    case PT_REQ_CALL_GET_PARTY:
+      if (handle != kCallA && handle != kCallB) return 0;
+      r[PT_R_VALUE] = handle == kCallA ? 'A' : 'B';
+      return 1;
+    case PT_REQ_CALL_GET_STATE:
+      if (handle != kCallA && handle != kCallB) return 0;
+      r[PT_R_VALUE] = handle == kCallA ? 2 : ws.stateB;
+      return 1;
+    case PT_REQ_CALL_GET_CHANNEL:
+      if (handle != kCallA && handle != kCallB) return 0;
+      Put32(r + PT_R_VALUE, handle == kCallA ? 3 : 7);
+      return 1;
+    case PT_REQ_CALL_HAS_LINE_DATA: /* the calling party's call carries its number */
+      Put32(r + PT_R_VALUE, handle == kCallA);
+      return handle == kCallA;
+    case PT_REQ_CALL_GET_ANI:
+      if (handle != kCallA) return 0;
+      PutText(r + PT_R_CALL_TEXT, "4822555555");
+      return 1;
+    case PT_REQ_CALL_GET_DIAL_ADDRESS:
+      if (handle != kCallB || !ws.hasDialAddress) return 0;
+      r[PT_R_DIAL_ADDRESS_FLAG] = 0;
+      memcpy(r + PT_R_DIAL_ADDRESS_ENTRY, ws.dialAddress, PT_DIAL_ADDRESS_SIZE);
+      return 1;
+    case PT_REQ_CALL_GET_DIALLED_NUMBER:
+      if (handle != kCallB || !ws.hasDialAddress) return 0;
+      memcpy(r + PT_R_CALL_TEXT, ws.dialAddress + PT_DIAL_NUMBER + 1,
+             ws.dialAddress[PT_DIAL_NUMBER]);
+      r[PT_R_CALL_TEXT + ws.dialAddress[PT_DIAL_NUMBER]] = 0;
+      return 1;
+    case PT_REQ_CALL_RELEASE:
+      if (handle == kCallB) ws.stateB = 0;
+      return 1;
+    /* The connection. */
+    case PT_REQ_CONN_GET_STATE:
+      if (handle != kConnection) return 0;
+      Put32(r + PT_R_VALUE, ws.connectionState);
+      return 1;
+    case PT_REQ_CONN_BREAK:
+      ws.connectionState = 0;
+      return 1;
+    default:
+      return 0; /* the rest: the module's defaults */
+  }
+}
+
+/* ---- Messages ---- */
+
+static PT_ProcessMessageFn Process = NULL;
+
+static int Send(uint32_t handle, int32_t code, unsigned char* record) {
+  int32_t rc = -1;
+  return Process(handle, code, record, &rc) == 1 && rc == PT_RC_OK;
+}
+
+/* A blank command whose answer is the int32 at PT_M_BLANK_VALUE (a Boolean, mostly). */
+static int32_t Ask(uint32_t blank, int32_t code, int32_t in) {
+  unsigned char r[PT_SIZE_BLANK_VALUE];
+  memset(r, 0, sizeof r);
+  Put32(r + PT_HDR_SIZE, PT_SIZE_BLANK_VALUE);
+  Put32(r + PT_M_BLANK_VALUE, in);
+  if (!Send(blank, code, r)) return -1;
+  return Get32(r + PT_M_BLANK_VALUE);
+}
+
+static int SetInt(uint32_t blank, int32_t type, const unsigned char* data, int width) {
+  unsigned char r[PT_SIZE_BLANK_FIELD + 8];
+  memset(r, 0, sizeof r);
+  Put32(r + PT_HDR_SIZE, (int32_t)sizeof r);
+  Put32(r + PT_M_BLANK_FIELD_TYPE, type);
+  Put32(r + PT_M_BLANK_FIELD_DATA_OFFSET, PT_SIZE_BLANK_FIELD);
+  memcpy(r + PT_SIZE_BLANK_FIELD, data, (size_t)width);
+  return Send(blank, PT_MSG_BLANK_SET_FIELD, r);
+}
+
+/* Reads a field into `out` (room bytes); answers the module's Boolean. */
+static int GetField(uint32_t blank, int32_t type, unsigned char* out, int room) {
+  unsigned char r[PT_SIZE_BLANK_FIELD + 64];
+  int ok;
+  memset(r, 0, sizeof r);
+  Put32(r + PT_HDR_SIZE, (int32_t)sizeof r);
+  Put32(r + PT_M_BLANK_FIELD_TYPE, type);
+  Put32(r + PT_M_BLANK_FIELD_LENGTH, room);
+  Put32(r + PT_M_BLANK_FIELD_DATA_OFFSET, PT_SIZE_BLANK_FIELD);
+  if (out[0] != 0) memcpy(r + PT_SIZE_BLANK_FIELD, out, (size_t)room); /* party letter in */
+  ok = Send(blank, PT_MSG_BLANK_GET_FIELD, r);
+  memcpy(out, r + PT_SIZE_BLANK_FIELD, (size_t)room);
+  return ok;
+}
+
+/* The blank's state text, NUL-terminated (the caller frees it). */
+static char* Save(uint32_t blank) {
+  unsigned char* r = NewRecord(PT_SIZE_BLANK_SAVE);
+  int32_t length;
+  char* text;
+  Process(blank, PT_MSG_BLANK_SAVE, r, NULL); /* no room: Success 0 and the length */
+  length = Get32(r + PT_M_BLANK_SAVE_LENGTH);
+  free(r);
+  CHECK(length > 0, "PT_MSG_BLANK_SAVE without room tells the length");
+  r = NewRecord(PT_M_BLANK_SAVE_BUFFER + (size_t)length);
+  Put32(r + PT_M_BLANK_SAVE_LENGTH, length);
+  CHECK(Send(blank, PT_MSG_BLANK_SAVE, r), "PT_MSG_BLANK_SAVE with room");
+  text = malloc((size_t)length + 1);
+  if (text == NULL) exit(1);
+  memcpy(text, r + PT_M_BLANK_SAVE_BUFFER, (size_t)length);
+  text[length] = 0;
+  free(r);
+  return text;
+}
+
+/* Whether the state has the line "key=value" (CR LF after it). */
+static int HasLine(const char* state, const char* line) {
+  const size_t n = strlen(line);
+  const char* at = state;
+  while ((at = strstr(at, line)) != NULL) {
+    if ((at == state || at[-1] == '\n') && at[n] == '\r') return 1;
+    ++at;
+  }
+  return 0;
+}
+
+/* Whether the state has a line that starts with "key=". */
+static int HasKey(const char* state, const char* key) {
+  char line[64];
+  const char* at = state;
+  snprintf(line, sizeof line, "%s=", key);
+  while ((at = strstr(at, line)) != NULL) {
+    if (at == state || at[-1] == '\n') return 1;
+    ++at;
+  }
+  return 0;
+}
+
+/* Copies the state's lines into `out` except those of the keys named in `keys` (a list of
+   "key=" texts ended by NULL), then appends `added`. The first line of a key counts, so a host
+   replaces a key's line rather than appending another. */
+static void Replace(const char* state, const char* const* keys, const char* added, char* out,
+                    size_t room) {
+  size_t used = 0;
+  const char* line = state;
+  while (*line != 0) {
+    const char* end = strstr(line, "\r\n");
+    const size_t n = end != NULL ? (size_t)(end - line) + 2 : strlen(line);
+    const char* const* k;
+    int drop = 0;
+    for (k = keys; *k != NULL; ++k) drop = drop || strncmp(line, *k, strlen(*k)) == 0;
+    if (!drop && used + n < room) {
+      memcpy(out + used, line, n);
+      used += n;
+    }
+    line += n;
+  }
+  out[used] = 0;
+  CHECK(used + strlen(added) < room, "room for the filled state");
+  strcat(out, added);
+}
+
+static uint32_t Create(const char* state) {
+  const size_t length = state != NULL ? strlen(state) : 0;
+  unsigned char* r = NewRecord(PT_SIZE_CREATE_BLANK + length);
+  uint32_t blank;
+  Put32(r + PT_M_CREATE_BLANK_HOST_HANDLE, kOrder);
+  Put32(r + PT_M_CREATE_BLANK_SESSION, kSession);
+  Put32(r + PT_M_CREATE_BLANK_KEY_LO, kOrderRecord);
+  Put32(r + PT_M_CREATE_BLANK_KEY_HI, 0);
+  if (length > 0) {
+    Put32(r + PT_M_CREATE_BLANK_DATA_LENGTH, (int32_t)length);
+    Put32(r + PT_M_CREATE_BLANK_DATA_OFFSET, PT_SIZE_CREATE_BLANK);
+    memcpy(r + PT_SIZE_CREATE_BLANK, state, length);
+  }
+  CHECK(Send(0, PT_MSG_CREATE_BLANK, r), "PT_MSG_CREATE_BLANK");
+  blank = (uint32_t)Get32(r + PT_M_CREATE_BLANK_HANDLE);
+  free(r);
+  CHECK((blank & 0x80000000u) != 0, "a blank handle has its high bit set");
+  return blank;
+}
+
+/* One placeholder: its type, the bytes written and the data (a text is NUL-terminated here). */
+typedef struct {
+  int ok;
+  int type;
+  int length;
+  unsigned char data[512];
+} Value;
+
+static Value Placeholder(uint32_t blank, const char* name, int room) {
+  unsigned char* r = NewRecord(PT_SIZE_GET_TEMPLATE_VALUE + PT_VALUE_HEADER_SIZE + 512);
+  unsigned char* v = r + PT_SIZE_GET_TEMPLATE_VALUE;
+  Value out;
+  memset(&out, 0, sizeof out);
+  Put32(r + PT_M_GET_TEMPLATE_VALUE_BLANK, (int32_t)blank);
+  strncpy((char*)r + PT_M_GET_TEMPLATE_VALUE_NAME, name, PT_M_GET_TEMPLATE_VALUE_NAME_CHARS - 1);
+  Put32(r + PT_M_GET_TEMPLATE_VALUE_BUFFER_SIZE, PT_VALUE_HEADER_SIZE + 512);
+  Put32(r + PT_M_GET_TEMPLATE_VALUE_BUFFER, PT_SIZE_GET_TEMPLATE_VALUE);
+  Put32(r + PT_M_GET_TEMPLATE_VALUE_TEMPLATE, PT_INCOMING_TEMPLATE_ID);
+  v[PT_VALUE_TYPE] = 0xEE; /* a mark: the module leaves the value record of an unknown name */
+  v[PT_VALUE_LENGTH] = (unsigned char)room;
+  v[PT_VALUE_LENGTH + 1] = (unsigned char)(room >> 8);
+  out.ok = Send(0, PT_MSG_GET_TEMPLATE_VALUE, r);
+  out.type = v[PT_VALUE_TYPE];
+  out.length = v[PT_VALUE_LENGTH] | v[PT_VALUE_LENGTH + 1] << 8;
+  memcpy(out.data, v + PT_VALUE_DATA, out.length < 511 ? (size_t)out.length : 511);
+  free(r);
+  return out;
+}
+
+/* The names the module's help text lists for the template, one "%NAME" at each line's start. */
+static void PrintHelpNames(void) {
+  enum { kRoom = 4096 };
+  unsigned char* r = NewRecord(PT_SIZE_GET_TEMPLATE_HELP + kRoom + 1);
+  const char* at;
+  Put32(r + PT_M_GET_TEMPLATE_HELP_TEMPLATE, PT_INCOMING_TEMPLATE_ID);
+  Put32(r + PT_M_GET_TEMPLATE_HELP_CAPACITY, kRoom);
+  Put32(r + PT_M_GET_TEMPLATE_HELP_TEXT, PT_SIZE_GET_TEMPLATE_HELP);
+  CHECK(Send(0, PT_MSG_GET_TEMPLATE_HELP, r), "PT_MSG_GET_TEMPLATE_HELP");
+  for (at = (const char*)r + PT_SIZE_GET_TEMPLATE_HELP; (at = strchr(at, '%')) != NULL;) {
+    int n = 0;
+    ++at;
+    while (at[n] >= 'A' && at[n] <= 'Z') ++n;
+    printf("help names %.*s\n", n, at);
+    at += n;
+  }
+  free(r);
+}
+
+int main(int argc, char** argv) {
+  void* library;
+  PT_InitializeFn initialize;
+  PT_FinalizeFn finalize;
+  int32_t typeId = 0, rc = -1;
+  const char* typeName = NULL;
+  uint32_t blank;
+  char* state;
+  char filled[2048];
+  unsigned char field[16];
+  Value v;
+  int i, t;
+
+  if (argc < 2) {
+    fprintf(stderr, "usage: %s MODULE.so [PLACEHOLDER...]\n", argv[0]);
+    return 1;
+  }
+  library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  if (library == NULL) {
+    fprintf(stderr, "%s\n", dlerror());
+    return 1;
+  }
+  *(void**)(&initialize) = dlsym(library, "PT_Initialize");
+  *(void**)(&finalize) = dlsym(library, "PT_Finalize");
+  *(void**)(&Process) = dlsym(library, "PT_ProcessMessage");
+  CHECK(initialize != NULL && finalize != NULL && Process != NULL, "the three exports");
+
+  /* 1. Start. */
+  CHECK(initialize(0, &typeId, &typeName, HostCallback, &rc) == 1, "PT_Initialize");
+  CHECK(typeId == PT_INCOMING_TYPE_ID, "blank type 3");
+
+  /* 2. Create a new order: the module asks its number and time and opens the order's tariff
+     session for queries, which asks for the services on offer. */
+  Mark();
+  blank = Create(NULL);
+  CHECK(Asked(PT_REQ_QUERY, 0, PT_QF_OPEN_SESSION) == 1, "a new blank opens a tariff session");
+  CHECK(Asked(PT_REQ_QUERY, 0, PT_QF_SERVICE_LIST) == 1, "a new blank asks the service list");
+  /* The order's number and time are the host's: asked whenever they are needed, never kept. */
+  CHECK(Asked(PT_REQ_BLANK_GET_ORDER_NUMBER, kOrder, -1) == 0, "the number is not asked yet");
+  state = Save(blank);
+  CHECK(Asked(PT_REQ_BLANK_GET_ORDER_NUMBER, kOrder, -1) > 0, "saving asks the number");
+  CHECK(Asked(PT_REQ_BLANK_GET_ORDER_TIME, kOrder, -1) > 0, "saving asks the time");
+  CHECK(HasLine(state, "1=42") && HasLine(state, "99.-10=12"), "number and first operator");
+  free(state);
+
+  /* 3. Show it in the module's form. */
+  CHECK(Ask(blank, PT_MSG_BLANK_SHOW, 0) >= 0, "PT_MSG_BLANK_SHOW");
+  memset(field, 0, sizeof field);
+  CHECK(GetField(blank, PT_FIELD_IS_SHOWN, field, 4) && Get32(field) == 1, "the blank is shown");
+
+  /* 4. Fill it: the saved state with the order's keys added, made into the blank again. The
+     service GONE and the note LOST are not on offer: loading drops them. */
+  state = Save(blank);
+  {
+    static const char* const keys[] = {"4=", "14=", NULL};
+    Replace(state, keys,
+            "4=0\r\n5=somewhere\r\n6=000\r\n7=Ivanova\r\n8=17\r\n"
+            "10=4822123456,4822654321\r\n11=Petrov\r\n14=180\r\n15=CHECKED,LOST\r\n"
+            "16=express,GONE\r\n",
+            filled, sizeof filled);
+  }
+  free(state);
+  CHECK(Send(blank, PT_MSG_FREE_OBJECT, NULL), "free the empty blank");
+  Mark();
+  blank = Create(filled);
+  CHECK(Asked(PT_REQ_QUERY, 0, PT_QF_SERVICE_LIST) == 1, "loading asks the service list");
+  state = Save(blank);
+  CHECK(HasLine(state, "16=express"), "a service on offer is kept as written (case ignored)");
+  CHECK(HasLine(state, "15=CHECKED"), "a note on offer is kept, LOST dropped");
+  CHECK(HasLine(state, "14=180") && HasLine(state, "11=Petrov"), "ordered duration, surname");
+  /* The history line of the operator who took the order: "Взят оператором 12". */
+  CHECK(strstr(state, "\xc2\xe7\xff\xf2 \xee\xef\xe5\xf0\xe0\xf2\xee\xf0\xee\xec 12") != NULL,
+        "loading adds the taking operator's history line");
+  CHECK(!HasKey(state, "19") && !HasKey(state, "22"), "no talk yet");
+  free(state);
+  CHECK(Ask(blank, PT_MSG_BLANK_SHOW, 0) >= 0, "show the filled blank");
+
+  /* The fields of the host: user values are kept by the blank but not saved; the party value
+     of this blank kind is always 0. */
+  Put32(field, 77);
+  CHECK(SetInt(blank, PT_FIELD_USER_VALUE1, field, 4), "set a user value");
+  memset(field, 0, sizeof field);
+  CHECK(GetField(blank, PT_FIELD_USER_VALUE1, field, 4) && Get32(field) == 77, "user value");
+  Put32(field, 5);
+  field[4] = 'A';
+  CHECK(SetInt(blank, PT_FIELD_PARTY_VALUE, field, 5), "a party value is taken");
+  Put32(field, -1);
+  field[4] = 'A';
+  field[5] = 0;
+  CHECK(GetField(blank, PT_FIELD_PARTY_VALUE, field, 6) && Get32(field) == 0,
+        "a party value reads 0");
+
+  /* 5. Attach the calling party. The host first makes the call the order's party A in its own
+     books (REQ_BLANK_GET_CALL answers it from now on), then tells the blank. The module asks
+     the call's party, identifies the calling point from the calling number and looks its
+     code up in the directory. */
+  CHECK(Ask(blank, PT_MSG_BLANK_HAS_CALL, 'A') == 0, "no party A yet");
+  ws.callA = kCallA;
+  Mark();
+  CHECK(Ask(blank, PT_MSG_BLANK_ATTACH_CALL, kCallA) >= 0, "PT_MSG_BLANK_ATTACH_CALL");
+  CHECK(Asked(PT_REQ_CALL_GET_PARTY, kCallA, -1) > 0, "attaching asks the call's party");
+  CHECK(Asked(PT_REQ_QUERY, 0, PT_QF_CALLING_POINT) == 1, "the calling point identified");
+  CHECK(Asked(PT_REQ_QUERY, 0, PT_QF_SETTLEMENT) == 1, "its code looked up");
+  CHECK(strcmp(lastSettlementCode, "84822") == 0, "the code is looked up with the prefix");
+  CHECK(Ask(blank, PT_MSG_BLANK_HAS_CALL, 'A') == 1, "party A present");
+  ws.callA = 0; /* the module keeps no call of its own: it asks every time */
+  CHECK(Ask(blank, PT_MSG_BLANK_HAS_CALL, 'A') == 0, "the module asks the host for party A");
+  ws.callA = kCallA;
+  state = Save(blank);
+  CHECK(HasLine(state, "5=TVER") && HasLine(state, "6=4822") && HasLine(state, "30=77"),
+        "attaching overwrites the settlement (upper-cased), its code and directory value");
+  CHECK(HasLine(state, "7=Ivanova") && HasLine(state, "8=17"), "the other fields are kept");
+  free(state);
+
+  /* 6. Connect the called party: the number from the blank's dial list, a call on a free
+     channel attached as party B, asked whether it may be connected, dialled, answered. */
+  {
+    unsigned char* list = NewRecord(PT_SIZE_BLANK_GET_DIAL_LIST);
+    const unsigned char* entry = list + PT_M_BLANK_GET_DIAL_LIST_LIST + PT_DIAL_LIST_ENTRIES;
+    list[PT_M_BLANK_GET_DIAL_LIST_PARTY] = 'B';
+    CHECK(Send(blank, PT_MSG_BLANK_GET_DIAL_LIST, list), "PT_MSG_BLANK_GET_DIAL_LIST");
+    CHECK(Get32(list + PT_M_BLANK_GET_DIAL_LIST_LIST + PT_DIAL_LIST_COUNT) == 2,
+          "one entry per phone");
+    CHECK(entry[PT_DIAL_NUMBER] == 10 && memcmp(entry + PT_DIAL_NUMBER + 1, "4822123456", 10) == 0,
+          "the first phone first");
+    memcpy(ws.dialAddress, entry, PT_DIAL_ADDRESS_SIZE);
+    ws.hasDialAddress = 1;
+    free(list);
+  }
+  ws.callB = kCallB;
+  Mark();
+  CHECK(Ask(blank, PT_MSG_BLANK_ATTACH_CALL, kCallB) >= 0, "attach party B");
+  CHECK(Ask(blank, PT_MSG_BLANK_CAN_CONNECT_CALL, kCallB) == 1, "party B may be connected");
+  CHECK(Asked(PT_REQ_QUERY, 0, PT_QF_OPEN_SERVICE) == 1, "the tariff service opened");
+  ws.connection = kConnection;
+  CHECK(Send(blank, PT_MSG_BLANK_DIAL_START, NULL), "PT_MSG_BLANK_DIAL_START");
+  ws.stateB = 2;
+  CHECK(Ask(blank, PT_MSG_BLANK_CALL_STATE, kCallB) >= 0, "party B answered");
+  CHECK(Send(blank, PT_MSG_BLANK_DIAL_END, NULL), "PT_MSG_BLANK_DIAL_END");
+  CHECK(Ask(blank, PT_MSG_BLANK_CAN_START_TALK, 0) == 1, "the talk may start");
+  ws.connectionState = 1;
+  Mark();
+  CHECK(Send(blank, PT_MSG_BLANK_TALK_START, NULL), "PT_MSG_BLANK_TALK_START");
+  CHECK(Asked(PT_REQ_QUERY, 0, PT_QF_START_SERVICE) == 1, "the charging started");
+  CHECK(ws.connectionState == 1, "the connection is not broken");
+
+  /* 7. Talk: each second the host sets the duration and ticks the blank's timer. */
+  Mark();
+  for (t = 1; t <= kTalkSeconds; ++t) {
+    Put32(field, t);
+    CHECK(SetInt(blank, PT_FIELD_TALK_DURATION, field, 4), "set the talk duration");
+    CHECK(Send(blank, PT_MSG_BLANK_TIMER, NULL), "PT_MSG_BLANK_TIMER");
+    CHECK(Ask(blank, PT_MSG_BLANK_CHECK_TALK_LIMIT, 0) == 1, "within the ordered duration");
+  }
+  CHECK(Asked(PT_REQ_QUERY, 0, PT_QF_UPDATE_SERVICE) >= 3, "updates every period (30 s)");
+  memset(field, 0, sizeof field);
+  CHECK(GetField(blank, PT_FIELD_TALK_LIMIT, field, 4) && Get32(field) == kOrderedSeconds,
+        "the talk limit is the ordered duration");
+
+  /* 8. End the talk: the parties hang up, the called party's call is released. */
+  {
+    unsigned char end[PT_SIZE_BLANK_TALK_END];
+    memset(end, 0, sizeof end);
+    Put32(end + PT_HDR_SIZE, PT_SIZE_BLANK_TALK_END);
+    CHECK(Send(blank, PT_MSG_BLANK_TALK_END, end), "PT_MSG_BLANK_TALK_END");
+  }
+  ws.stateB = 0;
+  ws.connectionState = 0;
+  CHECK(Ask(blank, PT_MSG_BLANK_CALL_STATE, kCallB) >= 0, "party B released");
+  ws.connection = 0;
+
+  /* 9. Archive: the module settles the money (the tariff service finished) and asks the host
+     to move the order. */
+  CHECK(Ask(blank, PT_MSG_BLANK_CAN_ARCHIVATE, 0) == 1, "the order may be archived");
+  Mark();
+  CHECK(Ask(blank, PT_MSG_BLANK_ARCHIVATE, 0) == 1, "archived");
+  CHECK(ws.archived && Asked(PT_REQ_BLANK_ARCHIVATE, kOrder, -1) == 1, "the host archived it");
+  CHECK(Asked(PT_REQ_QUERY, 0, PT_QF_FINISH_SERVICE) == 1, "the tariff service finished");
+
+  /* 10. Save. */
+  state = Save(blank);
+  CHECK(HasLine(state, "22=95") && HasLine(state, "19=4822123456"), "talk and dialled number");
+  CHECK(HasLine(state, "23=15.50000"), "the final sum fixed at archiving");
+  CHECK(HasLine(state, "99.-1=5") && HasLine(state, "99.-11=12"), "status archived, operator");
+  CHECK(HasKey(state, "20") && HasKey(state, "21") && HasKey(state, "99.-12"), "talk times");
+  printf("saved state:\n%s", state);
+  free(state);
+
+  /* 11. Print: the placeholders' values. */
+  v = Placeholder(blank, "NORDER", 512);
+  CHECK(v.ok && v.type == PT_VALUE_INT && v.length == 4 && Get32(v.data) == 42, "NORDER");
+  v = Placeholder(blank, "nOrDeR", 512);
+  CHECK(v.ok && v.type == PT_VALUE_INT && Get32(v.data) == 42, "names ignore letter case");
+  v = Placeholder(blank, "SOURCEPLACE", 512);
+  CHECK(v.ok && v.type == PT_VALUE_TEXT && v.length == 4 && memcmp(v.data, "TVER", 4) == 0,
+        "SOURCEPLACE");
+  v = Placeholder(blank, "SOURCEPLACE", 3);
+  CHECK(v.ok && v.length == 3 && memcmp(v.data, "TVE", 3) == 0, "a value cut to the room");
+  v = Placeholder(blank, "SERVICES", 512);
+  CHECK(v.ok && v.type == PT_VALUE_TEXT && v.length == 7, "SERVICES");
+  v = Placeholder(blank, "NO_SUCH_NAME", 512);
+  CHECK(v.ok && v.type == 0xEE && v.length == 512, "an unknown name leaves the value record");
+  v = Placeholder(blank, "ZAKDUR", 512);
+  CHECK(v.ok && v.type == PT_VALUE_INT && Get32(v.data) == kOrderedSeconds, "ZAKDUR");
+  v = Placeholder(blank, "CLOSETIME", 512);
+  CHECK(v.ok && v.type == PT_VALUE_DATE_TIME && v.length == 8, "CLOSETIME");
+  v = Placeholder(blank, "HISTORY", 512);
+  CHECK(v.ok && v.type == PT_VALUE_TEXT && v.length > 0, "HISTORY writes its text");
+  PrintHelpNames();
+  for (i = 2; i < argc; ++i) {
+    v = Placeholder(blank, argv[i], 512);
+    CHECK(v.ok, "PT_MSG_GET_TEMPLATE_VALUE");
+    printf("placeholder %s type %d length %d\n", argv[i], v.type, v.length);
+  }
+
+  /* 12. Free the order and stop. */
+  CHECK(Send(blank, PT_MSG_FREE_OBJECT, NULL), "free the order");
+  CHECK(Ask(blank, PT_MSG_BLANK_HAS_CALL, 'A') == -1, "a freed blank is gone");
+  /* The module keeps an object for every host handle it met (the session, the calls, the
+     connection); the host frees each when its own object goes. One left at the stop is logged. */
+  Mark();
+  CHECK(Process(kCallA, PT_MSG_FREE_OBJECT, NULL, &rc) == 1, "free the call of party A");
+  CHECK(Process(kCallB, PT_MSG_FREE_OBJECT, NULL, &rc) == 1, "free the call of party B");
+  CHECK(Process(kConnection, PT_MSG_FREE_OBJECT, NULL, &rc) == 1, "free the connection");
+  CHECK(Process(kSession, PT_MSG_FREE_OBJECT, NULL, &rc) == 1, "free the session");
+  CHECK(Asked(PT_REQ_SESSION_RELEASE, kSession, -1) == 1, "the session's object released");
+  CHECK(Process(kSession, PT_MSG_FREE_OBJECT, NULL, &rc) == 0 && rc == PT_RC_OK,
+        "a handle without an object answers 0");
+  CHECK(finalize(&rc) == 1, "PT_Finalize");
+  dlclose(library);
+  printf("order worked through: %d\n", kOrderNumber);
+  return 0;
+}
