@@ -301,6 +301,7 @@ static PT_ProcessMessageFn Process = NULL;
 
 static int Send(uint32_t handle, int32_t code, unsigned char* record) {
   int32_t rc = -1;
+  if (getenv("ORDER_HOST_TRACE") != NULL) fprintf(stderr, "message 0x%05lX\n", (unsigned long)code);
   return Process(handle, code, record, &rc) == 1 && rc == PT_RC_OK;
 }
 
@@ -686,7 +687,14 @@ int main(int argc, char** argv) {
   for (i = 2; i < argc; ++i) {
     v = Placeholder(blank, argv[i], 512);
     CHECK(v.ok, "PT_MSG_GET_TEMPLATE_VALUE");
-    printf("placeholder %s type %d length %d\n", argv[i], v.type, v.length);
+    printf("placeholder %s type %d length %d", argv[i], v.type, v.length);
+    if (v.type == PT_VALUE_INT) printf(": %ld", (long)Get32(v.data));
+    if (v.type == PT_VALUE_TEXT) {
+      int k;
+      printf(": ");
+      for (k = 0; k < v.length && k < 511; ++k) putchar(v.data[k] < ' ' ? '|' : v.data[k]);
+    }
+    printf("\n");
   }
 
   /* 12. Free the order and stop. */
