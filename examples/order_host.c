@@ -475,6 +475,44 @@ static void PrintHelpNames(void) {
   free(r);
 }
 
+/* How each message tells a host that its room was too small (docs/host-guide.md, section 4). */
+static void RoomChecks(uint32_t blank) {
+  int32_t rc = -1;
+  unsigned char* r = NewRecord(PT_SIZE_BLANK_SAVE);
+  /* The state text: Boolean 0, PT_RC_OK, Success 0 and the length it needs. */
+  CHECK(Process(blank, PT_MSG_BLANK_SAVE, r, &rc) == 0 && rc == PT_RC_OK &&
+            r[PT_HDR_SUCCESS] == 0 && Get32(r + PT_M_BLANK_SAVE_LENGTH) > 0,
+        "PT_MSG_BLANK_SAVE without room");
+  free(r);
+  /* A field: Boolean 0, PT_RC_BAD_RECORD, nothing written, the length it needs ("AB": 2). */
+  r = NewRecord(PT_SIZE_BLANK_FIELD + 2);
+  Put32(r + PT_M_BLANK_FIELD_TYPE, PT_FIELD_PARTIES);
+  Put32(r + PT_M_BLANK_FIELD_LENGTH, 2);
+  Put32(r + PT_M_BLANK_FIELD_DATA_OFFSET, PT_SIZE_BLANK_FIELD);
+  CHECK(Process(blank, PT_MSG_BLANK_GET_FIELD, r, &rc) == 0 && rc == PT_RC_BAD_RECORD &&
+            Get32(r + PT_M_BLANK_FIELD_LENGTH) == 2 && r[PT_SIZE_BLANK_FIELD] == 0,
+        "PT_MSG_BLANK_GET_FIELD with a text's room short of its NUL");
+  free(r);
+  /* The template ids: Boolean 0, PT_RC_FAILED, the bytes it needs. */
+  r = NewRecord(PT_SIZE_GET_TEMPLATE_IDS);
+  Put32(r + PT_M_GET_TEMPLATE_IDS_BYTES, 0);
+  CHECK(Process(0, PT_MSG_GET_TEMPLATE_IDS, r, &rc) == 0 && rc == PT_RC_FAILED &&
+            Get32(r + PT_M_GET_TEMPLATE_IDS_BYTES) == 4,
+        "PT_MSG_GET_TEMPLATE_IDS without room");
+  free(r);
+  /* The help text: cut to the capacity, Boolean 1; the capacity comes back unchanged (it comes
+     back as the text's length only when the text is shorter). */
+  r = NewRecord(PT_SIZE_GET_TEMPLATE_HELP + 11);
+  Put32(r + PT_M_GET_TEMPLATE_HELP_TEMPLATE, PT_INCOMING_TEMPLATE_ID);
+  Put32(r + PT_M_GET_TEMPLATE_HELP_CAPACITY, 10);
+  Put32(r + PT_M_GET_TEMPLATE_HELP_TEXT, PT_SIZE_GET_TEMPLATE_HELP);
+  CHECK(Process(0, PT_MSG_GET_TEMPLATE_HELP, r, &rc) == 1 && rc == PT_RC_OK &&
+            Get32(r + PT_M_GET_TEMPLATE_HELP_CAPACITY) == 10 &&
+            strlen((const char*)r + PT_SIZE_GET_TEMPLATE_HELP) == 10,
+        "PT_MSG_GET_TEMPLATE_HELP cut to its capacity");
+  free(r);
+}
+
 int main(int argc, char** argv) {
   void* library;
   PT_InitializeFn initialize;
@@ -660,6 +698,7 @@ int main(int argc, char** argv) {
   CHECK(HasLine(state, "23=15.50000"), "the final sum fixed at archiving");
   CHECK(HasLine(state, "99.-1=5") && HasLine(state, "99.-11=12"), "status archived, operator");
   CHECK(HasKey(state, "20") && HasKey(state, "21") && HasKey(state, "99.-12"), "talk times");
+  RoomChecks(blank);
   printf("saved state:\n%s", state);
   free(state);
 
