@@ -95,6 +95,7 @@ static struct {
   uint32_t connection;     /* the order's connection, 0: none */
   unsigned char stateB;    /* the called party's call state: 2 connected */
   int32_t connectionState; /* 1 while the parties talk */
+  int32_t limitFlag;       /* 1: the talk is within the warning time of its limit */
   int archived;            /* the host moved the order to the archive */
   unsigned char dialAddress[PT_DIAL_ADDRESS_SIZE];
   int hasDialAddress;
@@ -286,6 +287,9 @@ static int32_t PT_CALL HostCallback(int32_t typeId, uint32_t handle, int32_t cod
     case PT_REQ_CONN_GET_STATE:
       if (handle != kConnection) return 0;
       Put32(r + PT_R_VALUE, ws.connectionState);
+      return 1;
+    case PT_REQ_CONN_SET_LIMIT_FLAG:
+      ws.limitFlag = Get32(r + PT_R_VALUE);
       return 1;
     case PT_REQ_CONN_BREAK:
       ws.connectionState = 0;
@@ -665,8 +669,10 @@ int main(int argc, char** argv) {
     Put32(field, t);
     CHECK(SetInt(blank, PT_FIELD_TALK_DURATION, field, 4), "set the talk duration");
     CHECK(Send(blank, PT_MSG_BLANK_TIMER, NULL), "PT_MSG_BLANK_TIMER");
-    CHECK(Ask(blank, PT_MSG_BLANK_CHECK_TALK_LIMIT, 0) == 1, "within the ordered duration");
+    CHECK(Ask(blank, PT_MSG_BLANK_CHECK_TALK_LIMIT, 0) == 1, "the limit checked");
+    CHECK(ws.limitFlag == 0, "95 of 180 s: not within 30 s of the limit");
   }
+  CHECK(Asked(PT_REQ_CONN_SET_LIMIT_FLAG, kConnection, -1) == kTalkSeconds, "a flag each check");
   CHECK(Asked(PT_REQ_QUERY, 0, PT_QF_UPDATE_SERVICE) >= 3, "updates every period (30 s)");
   memset(field, 0, sizeof field);
   CHECK(GetField(blank, PT_FIELD_TALK_LIMIT, field, 4) && Get32(field) == kOrderedSeconds,
