@@ -544,8 +544,19 @@ int main(int argc, char** argv) {
   *(void**)(&Process) = dlsym(library, "PT_ProcessMessage");
   CHECK(initialize != NULL && finalize != NULL && Process != NULL, "the three exports");
 
-  /* 1. Start. */
-  CHECK(initialize(0, &typeId, &typeName, HostCallback, &rc) == 1, "PT_Initialize");
+  /* 1. Start. Without a display and with QT_QPA_PLATFORM unset, the module puts its windows on
+     Qt's offscreen platform and leaves the variable so in the process's environment. */
+  {
+    const char* display = getenv("DISPLAY");
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    const char* platform = getenv("QT_QPA_PLATFORM");
+    const int headless = (display == NULL || *display == 0) && (wayland == NULL || *wayland == 0) &&
+                         (platform == NULL || *platform == 0);
+    CHECK(initialize(0, &typeId, &typeName, HostCallback, &rc) == 1, "PT_Initialize");
+    platform = getenv("QT_QPA_PLATFORM");
+    CHECK(!headless || (platform != NULL && strcmp(platform, "offscreen") == 0),
+          "QT_QPA_PLATFORM=offscreen without a display");
+  }
   CHECK(typeId == PT_INCOMING_TYPE_ID, "blank type 3");
 
   /* 2. Create a new order: the module asks its number and time and opens the order's tariff
@@ -756,6 +767,11 @@ int main(int argc, char** argv) {
   CHECK(Process(kSession, PT_MSG_FREE_OBJECT, NULL, &rc) == 0 && rc == PT_RC_OK,
         "a handle without an object answers 0");
   CHECK(finalize(&rc) == 1, "PT_Finalize");
+  dlclose(library);
+  /* The module's own code is unloaded; Qt stays loaded for the next load. */
+  CHECK(dlopen(argv[1], RTLD_NOW | RTLD_NOLOAD) == NULL, "the module unloaded");
+  library = dlopen("libQt6Core.so.6", RTLD_NOW | RTLD_NOLOAD);
+  CHECK(library != NULL, "Qt kept loaded after dlclose");
   dlclose(library);
   printf("order worked through: %d\n", kOrderNumber);
   return 0;
