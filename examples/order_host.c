@@ -83,8 +83,8 @@ static void Fail(const char* what) {
   exit(1);
 }
 
-#define CHECK(cond, what) \
-  do {                    \
+#define CHECK(cond, what)    \
+  do {                       \
     if (!(cond)) Fail(what); \
   } while (0)
 
