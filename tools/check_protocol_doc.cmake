@@ -4,7 +4,8 @@
 # - every PT_ name the reference mentions in one of the header's families exists in the header;
 # - every value the reference gives a constant, as a table row "| value | `PT_NAME` |" or as the
 #   text "`PT_NAME` = value", is the header's value.
-# Each disagreement is listed; any makes the check fail.
+# Each disagreement is listed; any makes the check fail. With -DNAMES_ONLY=ON (a document that
+# is not the reference, such as docs/host-guide.md) the first check is left out.
 cmake_minimum_required(VERSION 3.25)
 file(READ "${HEADER}" header)
 file(READ "${DOC}" doc)
@@ -29,6 +30,9 @@ endif()
 
 # Every constant is named in the reference.
 foreach(name IN LISTS names)
+  if(NAMES_ONLY)
+    break()
+  endif()
   string(FIND "${doc}" "`${name}`" at)
   if(at EQUAL -1)
     string(APPEND problems "  ${name} (= ${value_${name}}) is not in the reference\n")
@@ -81,9 +85,14 @@ foreach(sentence IN LISTS sentences)
 endforeach()
 
 if(problems)
-  message(FATAL_ERROR "docs/protocol.md and include/pt_module.h disagree:\n${problems}")
+  message(FATAL_ERROR "${DOC} and ${HEADER} disagree:\n${problems}")
 endif()
 list(LENGTH rows row_count)
 list(LENGTH sentences sentence_count)
-message(STATUS "${count} constants, all named in the reference; ${row_count} table rows and "
-  "${sentence_count} values agree")
+if(NAMES_ONLY)
+  message(STATUS "${DOC}: every name is the header's; ${row_count} table rows and "
+    "${sentence_count} values agree")
+else()
+  message(STATUS "${count} constants, all named in the reference; ${row_count} table rows and "
+    "${sentence_count} values agree")
+endif()
