@@ -607,10 +607,13 @@ int main(int argc, char** argv) {
 
   /* The fields of the host: user values are kept by the blank but not saved; the party value
      of this blank kind is always 0. */
-  Put32(field, 77);
+  Put32(field, 9191);
   CHECK(SetInt(blank, PT_FIELD_USER_VALUE1, field, 4), "set a user value");
   memset(field, 0, sizeof field);
-  CHECK(GetField(blank, PT_FIELD_USER_VALUE1, field, 4) && Get32(field) == 77, "user value");
+  CHECK(GetField(blank, PT_FIELD_USER_VALUE1, field, 4) && Get32(field) == 9191, "user value");
+  state = Save(blank);
+  CHECK(strstr(state, "9191") == NULL, "no key saves a user value");
+  free(state);
   Put32(field, 5);
   field[4] = 'A';
   CHECK(SetInt(blank, PT_FIELD_PARTY_VALUE, field, 5), "a party value is taken");
@@ -619,6 +622,11 @@ int main(int argc, char** argv) {
   field[5] = 0;
   CHECK(GetField(blank, PT_FIELD_PARTY_VALUE, field, 6) && Get32(field) == 0,
         "a party value reads 0");
+  Put32(field, -1);
+  field[4] = 'B';
+  field[5] = 0;
+  CHECK(GetField(blank, PT_FIELD_PARTY_VALUE2, field, 6) && Get32(field) == 0,
+        "the second party value reads 0");
 
   /* 5. Attach the calling party. The host first makes the call the order's party A in its own
      books (REQ_BLANK_GET_CALL answers it from now on), then tells the blank. The module asks
