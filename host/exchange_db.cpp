@@ -240,6 +240,13 @@ ExchangeDb ExchangeDb::Open(const std::string& path) {
   return db;
 }
 
+ExchangeDb ExchangeDb::OpenReadOnly(const std::string& path) {
+  ExchangeDb db(SqliteDb(path, SqliteDb::Mode::kReadOnly));
+  db.CheckSchema();
+  db.db_.Exec("PRAGMA query_only=ON;");
+  return db;
+}
+
 ExchangeDb ExchangeDb::Create(const std::string& path) {
   ExchangeDb db(SqliteDb(path, SqliteDb::Mode::kCreateNew));
   db.CreateSchema();
@@ -380,11 +387,7 @@ void ExchangeDb::DeleteOrder(int64_t id) {
 }
 
 void ExchangeDb::SetOrderQueue(int64_t id, Queue queue, int32_t status) {
-  db_.Prepare("UPDATE orders SET queue = ?2, status = ?3 WHERE id = ?1")
-      .Bind(1, id)
-      .Bind(2, QueueName(queue))
-      .Bind(3, status)
-      .Run();
+  db_.Run("UPDATE orders SET queue = ?2, status = ?3 WHERE id = ?1", id, QueueName(queue), status);
 }
 
 void ExchangeDb::SetOrderState(int64_t id, std::string_view stateUtf8) {
@@ -437,7 +440,7 @@ int64_t ExchangeDb::AddSettlement(const Settlement& st) {
       "INSERT INTO settlement_names(settlement_id, position, name, name_key) "
       "VALUES (?1, ?2, ?3, ?4)");
   for (size_t i = 0; i < st.names.size(); ++i) {
-    n.Bind(1, id).Bind(2, static_cast<int64_t>(i)).Bind(3, st.names[i]);
+    n.BindAll(id, static_cast<int64_t>(i), st.names[i]);
     n.Bind(4, NameKey(st.names[i]));
     n.Run();
     n.Reset();
@@ -469,7 +472,7 @@ int64_t ExchangeDb::AddSubscriber(const Subscriber& r) {
   auto s = db_.Prepare(
       "INSERT INTO subscribers(name, name_key, phone, street, house, flat, note) "
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-  s.Bind(1, r.name).Bind(2, NameKey(r.name)).Bind(3, r.phone).Bind(4, r.street);
+  s.BindAll(r.name, NameKey(r.name), r.phone, r.street);
   s.Bind(5, r.house).Bind(6, r.flat).Bind(7, r.note).Run();
   return db_.LastInsertId();
 }
@@ -487,15 +490,10 @@ std::vector<Subscriber> ExchangeDb::SubscribersByName(std::string_view text, siz
 }
 
 void ExchangeDb::AddTranslationRule(const TranslationRule& r) {
-  db_.Prepare(
-         "INSERT INTO translation_rules(calling_point, prefix, third, tariff, second) "
-         "VALUES (?1, ?2, ?3, ?4, ?5)")
-      .Bind(1, r.callingPoint)
-      .Bind(2, r.prefix)
-      .Bind(3, r.third)
-      .Bind(4, r.tariff)
-      .Bind(5, r.second)
-      .Run();
+  db_.Run(
+      "INSERT INTO translation_rules(calling_point, prefix, third, tariff, second) "
+      "VALUES (?1, ?2, ?3, ?4, ?5)",
+      r.callingPoint, r.prefix, r.third, r.tariff, r.second);
 }
 
 std::optional<TranslationRule> ExchangeDb::TranslationFor(int32_t callingPoint,
@@ -511,15 +509,10 @@ std::optional<TranslationRule> ExchangeDb::TranslationFor(int32_t callingPoint,
 }
 
 void ExchangeDb::AddCallingPoint(const CallingPoint& p) {
-  db_.Prepare(
-         "INSERT INTO calling_points(id, code, name, ani_prefix, balance) "
-         "VALUES (?1, ?2, ?3, ?4, ?5)")
-      .Bind(1, p.id)
-      .Bind(2, p.code)
-      .Bind(3, p.name)
-      .Bind(4, p.aniPrefix)
-      .Bind(5, p.balance)
-      .Run();
+  db_.Run(
+      "INSERT INTO calling_points(id, code, name, ani_prefix, balance) "
+      "VALUES (?1, ?2, ?3, ?4, ?5)",
+      p.id, p.code, p.name, p.aniPrefix, p.balance);
 }
 
 std::optional<CallingPoint> ExchangeDb::CallingPointById(int32_t id) {
@@ -556,14 +549,10 @@ void ExchangeDb::AddToBalance(int32_t callingPoint, int64_t delta, int64_t order
       .Bind(1, callingPoint)
       .Bind(2, delta)
       .Run();
-  db_.Prepare(
-         "INSERT INTO account_moves(calling_point, order_id, amount, what) "
-         "VALUES (?1, ?2, ?3, ?4)")
-      .Bind(1, callingPoint)
-      .Bind(2, orderId)
-      .Bind(3, delta)
-      .Bind(4, what)
-      .Run();
+  db_.Run(
+      "INSERT INTO account_moves(calling_point, order_id, amount, what) "
+      "VALUES (?1, ?2, ?3, ?4)",
+      callingPoint, orderId, delta, what);
   t.Commit();
 }
 
@@ -581,14 +570,10 @@ int64_t ExchangeDb::Charge(int32_t callingPoint, int64_t amount, int64_t orderId
         .Bind(1, callingPoint)
         .Bind(2, taken)
         .Run();
-    db_.Prepare(
-           "INSERT INTO account_moves(calling_point, order_id, amount, what) "
-           "VALUES (?1, ?2, ?3, ?4)")
-        .Bind(1, callingPoint)
-        .Bind(2, orderId)
-        .Bind(3, -taken)
-        .Bind(4, what)
-        .Run();
+    db_.Run(
+        "INSERT INTO account_moves(calling_point, order_id, amount, what) "
+        "VALUES (?1, ?2, ?3, ?4)",
+        callingPoint, orderId, -taken, what);
   }
   t.Commit();
   return taken;
@@ -629,15 +614,10 @@ std::vector<std::pair<int32_t, int64_t>> ExchangeDb::ChargedSince(
 }
 
 void ExchangeDb::AddPrice(const Price& p) {
-  db_.Prepare(
-         "INSERT INTO prices(calling_point, prefix, destination, day_price, night_price) "
-         "VALUES (?1, ?2, ?3, ?4, ?5)")
-      .Bind(1, p.callingPoint)
-      .Bind(2, p.prefix)
-      .Bind(3, p.destination)
-      .Bind(4, p.dayPerMinute)
-      .Bind(5, p.nightPerMinute)
-      .Run();
+  db_.Run(
+      "INSERT INTO prices(calling_point, prefix, destination, day_price, night_price) "
+      "VALUES (?1, ?2, ?3, ?4, ?5)",
+      p.callingPoint, p.prefix, p.destination, p.dayPerMinute, p.nightPerMinute);
 }
 
 std::optional<Price> ExchangeDb::PriceFor(int32_t callingPoint, std::string_view tariffNumber) {
@@ -651,12 +631,8 @@ std::optional<Price> ExchangeDb::PriceFor(int32_t callingPoint, std::string_view
 }
 
 void ExchangeDb::AddTariffItem(const TariffItem& item) {
-  db_.Prepare("INSERT INTO tariff_items(number, code, name, price) VALUES (?1, ?2, ?3, ?4)")
-      .Bind(1, item.number)
-      .Bind(2, item.code)
-      .Bind(3, item.name)
-      .Bind(4, item.price)
-      .Run();
+  db_.Run("INSERT INTO tariff_items(number, code, name, price) VALUES (?1, ?2, ?3, ?4)",
+          item.number, item.code, item.name, item.price);
 }
 
 std::vector<TariffItem> ExchangeDb::TariffItems() {
@@ -680,7 +656,7 @@ int64_t ExchangeDb::AddTariffService(const TariffServiceRow& r) {
       "INSERT INTO tariff_services(order_id, calling_point, tariff_number, called_number, "
       "services, channel, state, opened_at, started_at, last_time, closed_at, duration, cost, "
       "close_code) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
-  s.Bind(1, r.orderId).Bind(2, r.callingPoint).Bind(3, r.tariffNumber).Bind(4, r.calledNumber);
+  s.BindAll(r.orderId, r.callingPoint, r.tariffNumber, r.calledNumber);
   s.Bind(5, r.services).Bind(6, r.channel).Bind(7, r.state).Bind(8, r.openedAt);
   s.Bind(9, r.startedAt).Bind(10, r.lastTime).Bind(11, r.closedAt).Bind(12, r.duration);
   s.Bind(13, r.cost).Bind(14, r.closeCode).Run();
@@ -702,17 +678,14 @@ void ExchangeDb::UpdateTariffService(const TariffServiceRow& r) {
       "UPDATE tariff_services SET services = ?2, state = ?3, started_at = ?4, last_time = ?5, "
       "closed_at = ?6, duration = ?7, cost = ?8, close_code = ?9, channel = ?10, "
       "tariff_number = ?11 WHERE id = ?1");
-  s.Bind(1, r.id).Bind(2, r.services).Bind(3, r.state).Bind(4, r.startedAt);
+  s.BindAll(r.id, r.services, r.state, r.startedAt);
   s.Bind(5, r.lastTime).Bind(6, r.closedAt).Bind(7, r.duration).Bind(8, r.cost);
   s.Bind(9, r.closeCode).Bind(10, r.channel).Bind(11, r.tariffNumber).Run();
 }
 
 void ExchangeDb::SetTariffErrorText(int32_t dbIndex, int32_t code, std::string_view text) {
-  db_.Prepare("INSERT OR REPLACE INTO tariff_errors(db_index, code, text) VALUES (?1, ?2, ?3)")
-      .Bind(1, dbIndex)
-      .Bind(2, code)
-      .Bind(3, text)
-      .Run();
+  db_.Run("INSERT OR REPLACE INTO tariff_errors(db_index, code, text) VALUES (?1, ?2, ?3)", dbIndex,
+          code, text);
 }
 
 std::optional<std::string> ExchangeDb::TariffErrorText(int32_t dbIndex, int32_t code) {

@@ -100,6 +100,8 @@ class ExchangeDb {
   // Opens an existing exchange database. Throws DbError naming the file when it is missing, not
   // a database, or not an exchange database of this schema version.
   static ExchangeDb Open(const std::string& path);
+  // Opens an existing exchange database to read only: nothing is written to the file.
+  static ExchangeDb OpenReadOnly(const std::string& path);
   // Creates a new, empty exchange database; the file must not exist.
   static ExchangeDb Create(const std::string& path);
   // Fills an empty database with a small realistic exchange (see sample_exchange.cpp).

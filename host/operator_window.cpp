@@ -10,9 +10,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -23,15 +26,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <deque>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 
 #include "code_names.h"
 #include "exchange_db.h"
+#include "harness.h"
 #include "money_text.h"
-#include "scenario_runner.h"
-#include "snapshot_command.h"
+#include "offscreen_screen.h"
+#include "support/comma_list.h"
 #include "support/cp1251.h"
 #include "support/date_format.h"
 #include "support/name_value_list.h"
@@ -39,8 +42,6 @@
 
 namespace pt::host {
 namespace {
-
-using nlohmann::json;
 
 constexpr uint16_t kVkF2 = 0x71, kVkF3 = 0x72, kVkF4 = 0x73, kVkF7 = 0x76, kVkF8 = 0x77,
                    kVkF9 = 0x78;
@@ -63,6 +64,22 @@ QWidget* ModuleForm() {
   return nullptr;
 }
 
+// A catalogue name without its markers ("!n" a group, "@", "^", "~" flags).
+std::string ItemName(std::string name) {
+  size_t at = 0;
+  while (at < name.size()) {
+    if (name[at] == '!') {
+      ++at;
+      while (at < name.size() && name[at] >= '0' && name[at] <= '9') ++at;
+    } else if (name[at] == '@' || name[at] == '^' || name[at] == '~') {
+      ++at;
+    } else {
+      break;
+    }
+  }
+  return name.substr(at);
+}
+
 QPushButton* Button(QWidget* parent, QLayout* layout, const char* name, const QString& text) {
   auto* b = new QPushButton(text, parent);
   b->setObjectName(QString::fromLatin1(name));
@@ -73,14 +90,31 @@ QPushButton* Button(QWidget* parent, QLayout* layout, const char* name, const QS
 
 }  // namespace
 
+// The workstation's window asked to close: the desk keeps the order in the form first, and the
+// operator may choose to stay while a talk is in progress.
+class CloseGuard : public QObject {
+ public:
+  CloseGuard(OperatorDesk& desk, QObject* parent) : QObject(parent), desk_(desk) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close) {
+      if (!desk_.LeaveDesk(true)) {
+        event->ignore();
+        return true;
+      }
+      if (desk_.onClosed) desk_.onClosed();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  OperatorDesk& desk_;
+};
+
 struct OperatorDesk::Parts {
-  Parts(ExchangeDb& database, const std::string& module)
-      : db(database), ws(database, module), runner(ws, narration, true) {}
+  Parts(ExchangeDb& database, const std::string& module) : db(database), ws(database, module) {}
 
   ExchangeDb& db;
   Workstation ws;
-  std::ostringstream narration;
-  ScenarioRunner runner;
 
   QMainWindow window;
   QComboBox* queue = nullptr;
@@ -94,12 +128,19 @@ struct OperatorDesk::Parts {
   QSpinBox* channelB = nullptr;
   QLabel* talk = nullptr;
   QPlainTextEdit* log = nullptr;
+  QWidget* formPlace = nullptr;  // where the module's form is put
+  QAction* protocol = nullptr;
+  QPushButton* take = nullptr;
+  QPushButton* show = nullptr;
+  QPushButton* connect = nullptr;
+  QPushButton* end = nullptr;
+  QPushButton* annul = nullptr;
+  QPushButton* archive = nullptr;
+  QPushButton* postpone = nullptr;
   QTimer talkTimer;
 
   std::deque<WaitingCall> calls;
-  int serial = 0;
   uint32_t order = 0;  // the current order's host handle
-  std::string orderName;
   int32_t talked = 0;
   bool talking = false;
   std::string lastLine;
@@ -108,19 +149,46 @@ struct OperatorDesk::Parts {
     lastLine = line;
     log->appendPlainText(Q(line));
     window.statusBar()->showMessage(Q(line));
+    UpdateButtons();
+    // The form stays in front of the workstation's window it sits on.
+    if (QWidget* form = ModuleForm()) form->raise();
   }
-  // The runner's narration of what the module was asked and answered, into the log.
-  void FlushNarration() {
-    std::string text = narration.str();
-    narration.str("");
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    if (!text.empty()) log->appendPlainText(Q(text));
+  // What the module or the exchange tells the operator: a message box in front of the form (or
+  // of the workstation's window), modal to it, that does not hold up the module's request.
+  void Tell(const std::string& text) {
+    QWidget* over = ModuleForm();
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Workstation"), Q(text),
+                                QMessageBox::Ok, over != nullptr ? over : &window);
+    box->setObjectName(QStringLiteral("operatorMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
+    box->raise();
+    box->activateWindow();
   }
-  bool Step(const json& step) {
-    const StepOutcome o = runner.RunStep(step);
-    FlushNarration();
-    if (!o.ok) Say(step.at("do").get<std::string>() + ": " + o.message);
-    return o.ok;
+  // The current order and what the exchange holds of it.
+  std::optional<OrderRow> CurrentRow() {
+    const OrderModel* o = ws.Order(order);
+    if (o == nullptr) return std::nullopt;
+    try {
+      return db.OrderById(o->id);
+    } catch (const DbError&) {
+      return std::nullopt;
+    }
+  }
+  // Each button (and its key) is enabled where its action can be done now.
+  void UpdateButtons() {
+    if (take == nullptr) return;
+    const OrderModel* o = ws.Order(order);
+    const std::optional<OrderRow> row = CurrentRow();
+    const bool open = row.has_value() && !IsClosedStatus(row->status);
+    take->setEnabled(!calls.empty() && !talking);
+    show->setEnabled(row.has_value());
+    connect->setEnabled(open && !talking && o != nullptr && o->callA != 0 && o->callB == 0);
+    end->setEnabled(talking);
+    annul->setEnabled(open && !talking);
+    archive->setEnabled(open && !talking);
+    postpone->setEnabled(open && !talking && row->status != kStatusPostponed);
   }
   void UpdateCall() {
     const OrderModel* o = ws.Order(order);
@@ -150,8 +218,12 @@ OperatorDesk::OperatorDesk(ExchangeDb& db, const std::string& modulePath)
   auto* central = new QWidget(&p.window);
   auto* columns = new QHBoxLayout(central);
 
-  // Left: the orders of the database by queue.
+  // Left: the module's form's place, below it the orders of the database by queue.
   auto* left = new QVBoxLayout();
+  p.formPlace = new QWidget(central);
+  p.formPlace->setObjectName(QStringLiteral("formPlace"));
+  p.formPlace->setMinimumSize(460, 400);
+  left->addWidget(p.formPlace);
   auto* filter = new QHBoxLayout();
   filter->addWidget(new QLabel(QStringLiteral("Queue:"), central));
   p.queue = new QComboBox(central);
@@ -161,11 +233,12 @@ OperatorDesk::OperatorDesk(ExchangeDb& db, const std::string& modulePath)
   }
   filter->addWidget(p.queue, 1);
   left->addLayout(filter);
-  p.orders = new QTableWidget(0, 6, central);
+  p.orders = new QTableWidget(0, 7, central);
   p.orders->setObjectName(QStringLiteral("orders"));
   p.orders->setHorizontalHeaderLabels(
       {QStringLiteral("Number"), QStringLiteral("Time"), QStringLiteral("Calling point"),
-       QStringLiteral("Called party"), QStringLiteral("Status"), QStringLiteral("Sum")});
+       QStringLiteral("Called party"), QStringLiteral("Status"), QStringLiteral("Sum"),
+       QStringLiteral("Services and notes")});
   p.orders->setEditTriggers(QAbstractItemView::NoEditTriggers);
   p.orders->setSelectionBehavior(QAbstractItemView::SelectRows);
   p.orders->horizontalHeader()->setStretchLastSection(true);
@@ -210,6 +283,7 @@ OperatorDesk::OperatorDesk(ExchangeDb& db, const std::string& modulePath)
   incomingRows->addWidget(p.waiting);
   auto* takeRow = new QHBoxLayout();
   QPushButton* take = Button(incoming, takeRow, "btnTake", QStringLiteral("F2 Take the call"));
+  p.take = take;
   takeRow->addStretch(1);
   incomingRows->addLayout(takeRow);
   right->addWidget(incoming);
@@ -237,6 +311,12 @@ OperatorDesk::OperatorDesk(ExchangeDb& db, const std::string& modulePath)
   QPushButton* annul = Button(current, actions, "btnAnnul", QStringLiteral("F7 Annul"));
   QPushButton* archive = Button(current, actions, "btnArchive", QStringLiteral("F8 Archive"));
   QPushButton* postpone = Button(current, actions, "btnPostpone", QStringLiteral("F9 Postpone"));
+  p.show = show;
+  p.connect = connect;
+  p.end = end;
+  p.annul = annul;
+  p.archive = archive;
+  p.postpone = postpone;
   currentRows->addLayout(actions);
   right->addWidget(current);
 
@@ -245,9 +325,35 @@ OperatorDesk::OperatorDesk(ExchangeDb& db, const std::string& modulePath)
   p.log->setReadOnly(true);
   p.log->setMaximumBlockCount(5000);
   right->addWidget(p.log, 1);
+  right->addStretch(0);
   columns->addLayout(right, 0);
   p.window.setCentralWidget(central);
-  p.window.resize(1240, 620);
+  p.window.installEventFilter(new CloseGuard(*this, &p.window));
+  p.window.resize(1240, 760);
+  // The protocol of requests and answers is there for whoever wants it, hidden at first.
+  p.ws.onSent = [this](const char* what, const SendResult& r) {
+    p_->log->appendPlainText(Q(std::string("  -> ") + what + ": " + (r.ok ? "done" : "refused") +
+                               " (" + ResultCodeName(r.rc) + ")"));
+  };
+  p.ws.onSay = [this](const std::string& line) { p_->log->appendPlainText(Q(line)); };
+  p.log->hide();
+  QMenu* view = p.window.menuBar()->addMenu(QStringLiteral("&View"));
+  p.protocol = view->addAction(QStringLiteral("&Protocol"));
+  p.protocol->setObjectName(QStringLiteral("actProtocol"));
+  p.protocol->setCheckable(true);
+  p.protocol->setChecked(false);
+  QObject::connect(p.protocol, &QAction::toggled, p.log, &QWidget::setVisible);
+  QMenu* file = p.window.menuBar()->addMenu(QStringLiteral("&Workstation"));
+  QAction* quit = file->addAction(QStringLiteral("&Quit"));
+  quit->setObjectName(QStringLiteral("actQuit"));
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  QObject::connect(quit, &QAction::triggered, &p.window, [this] { p_->window.close(); });
+  // The function keys work in the workstation's window as in the form.
+  for (uint16_t key : {kVkF2, kVkF3, kVkF4, kVkF7, kVkF8, kVkF9}) {
+    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F1 + (key - 0x70)), &p.window);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, &p.window, [this, key] { HandleKey(key); });
+  }
 
   QObject::connect(open, &QPushButton::clicked, &p.window,
                    [this] { OpenSession(p_->operatorId->value()); });
@@ -268,15 +374,21 @@ OperatorDesk::OperatorDesk(ExchangeDb& db, const std::string& modulePath)
     const QTableWidgetItem* item = p.orders->item(row, 0);
     if (item == nullptr || p.talking) return;
     const int64_t id = item->data(Qt::UserRole).toLongLong();
+    // The order in the form goes back as Esc leaves it, and its blank is freed.
+    if (p.ws.Order(p.order) != nullptr) {
+      SaveOrder();
+      p.ws.FreeOrder(p.order);
+      p.ws.TakeEvents();
+      p.order = 0;
+    }
     SendResult loaded;
-    const uint32_t handle = p.ws.LoadOrder(id, &loaded);
+    const uint32_t handle = p.ws.TakeOrder(id, p.ws.CurrentSession(), &loaded);
     if (handle == 0) {
       p.Say("the module did not load order " + item->text().toStdString() + " (" +
             ResultCodeName(loaded.rc) + ")");
       return;
     }
     p.order = handle;
-    p.orderName.clear();
     p.talked = 0;
     ShowOrder();
   });
@@ -296,6 +408,17 @@ OperatorDesk::OperatorDesk(ExchangeDb& db, const std::string& modulePath)
     QTimer::singleShot(0, &p_->window, [this, key] { HandleKey(key); });
     return true;
   });
+  // What the module tells the operator comes up in front of the form.
+  p.ws.Host().On(PT_REQ_BLANK_SHOW_MESSAGE, [this](uint32_t handle, uint8_t* record) {
+    const size_t before = p_->ws.operatorMessages.size();
+    const bool answered = p_->ws.Answer(PT_REQ_BLANK_SHOW_MESSAGE, handle, record);
+    if (p_->ws.operatorMessages.size() > before) {
+      const std::string text = p_->ws.operatorMessages.back();
+      p_->Say("the module says: " + text);
+      p_->Tell(text);
+    }
+    return answered;
+  });
   // The order leaves the form: its state goes into the database.
   p.ws.Host().On(PT_REQ_FORM_HIDDEN, [this](uint32_t handle, uint8_t* record) {
     const bool answered = p_->ws.Answer(PT_REQ_FORM_HIDDEN, handle, record);
@@ -312,7 +435,8 @@ OperatorDesk::~OperatorDesk() {
   Parts& p = *p_;
   p.talkTimer.stop();
   if (p.ws.Running()) {
-    if (p.order != 0) p.ws.SendBare(p.order, PT_MSG_BLANK_RELEASE_FORM);
+    LeaveDesk(false);
+    // Every blank, call, connection and session the workstation gave the module is freed.
     p.ws.Stop();
   }
 }
@@ -345,7 +469,7 @@ Workstation& OperatorDesk::Station() {
 
 void OperatorDesk::OpenSession(int32_t operatorId) {
   Parts& p = *p_;
-  p.Step({{"do", "session"}, {"operator", operatorId}});
+  p.ws.OpenSession(operatorId);
   p.session->setText(Q("session " + std::to_string(p.ws.CurrentSession()) + ", operator " +
                        std::to_string(operatorId)));
 }
@@ -371,21 +495,22 @@ bool OperatorDesk::TakeCall() {
   const WaitingCall c = p.calls.front();
   p.calls.pop_front();
   delete p.waiting->takeItem(0);
-  ++p.serial;
-  const std::string name = "order" + std::to_string(p.serial);
-  const std::string callA = "A" + std::to_string(p.serial);
   p.Say("the operator takes the call on channel " + std::to_string(c.channel));
-  if (!p.Step({{"do", "create"}, {"order", name}})) return false;
-  p.order = p.runner.OrderNamed(name);
-  p.orderName = name;
+  SendResult created;
+  const uint32_t order = p.ws.CreateOrder(p.ws.CurrentSession(), {}, &created);
+  if (order == 0) {
+    p.Say("the module did not create the order (" + ResultCodeName(created.rc) + ")");
+    return false;
+  }
+  if (p.ws.Order(p.order) != nullptr) {
+    SaveOrder();
+    p.ws.FreeOrder(p.order);
+  }
+  p.order = order;
   p.talked = 0;
-  const bool attached = p.Step({{"do", "call"},
-                                {"call", callA},
-                                {"party", "A"},
-                                {"ani", c.ani},
-                                {"channel", c.channel},
-                                {"state", 2}}) &&
-                        p.Step({{"do", "attach"}, {"order", name}, {"call", callA}});
+  const uint32_t call = p.ws.CallArrives(c.channel, c.ani);
+  const bool attached = p.ws.AttachCall(order, call).ok;
+  p.ws.TakeEvents();
   RefreshOrders();
   p.UpdateCall();
   return ShowOrder() && attached;
@@ -405,50 +530,53 @@ bool OperatorDesk::ShowOrder() {
     p.Say("the module did not show the order (" + ResultCodeName(r.rc) + ")");
     return false;
   }
-  // The form goes beside the workstation's window where the screen has room, else where the
-  // screen ends; where its content begins the module tells.
+  // The form goes on its place in the workstation's window (the top left, above the orders),
+  // so that the workstation's own controls stay in sight; where its content begins the module
+  // tells.
   if (QWidget* form = ModuleForm()) {
-    const QScreen* screen = p.window.screen();
-    const QRect room = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
-    const QRect frame = p.window.frameGeometry();
-    int x = frame.right() + 1;
-    if (x + form->frameGeometry().width() > room.right() + 1) {
-      x = std::max(room.left(), room.right() + 1 - form->frameGeometry().width());
-    }
-    const int y =
-        std::clamp(frame.top(), room.top(),
-                   std::max(room.top(), room.bottom() + 1 - form->frameGeometry().height()));
-    form->move(x, y);
+    const QSize size = form->frameGeometry().size();
+    p.formPlace->setMinimumSize(size);
+    form->move(p.formPlace->mapToGlobal(QPoint(0, 0)));
   }
   RecordBuilder origin(PT_SIZE_GET_FORM_ORIGIN);
   if (p.ws.Host().Send(0, PT_MSG_GET_FORM_ORIGIN, origin) == 1) {
-    p.Say("the form shows the order; its content begins at (" +
-          std::to_string(origin.GetI32(PT_M_GET_FORM_ORIGIN_X)) + ", " +
-          std::to_string(origin.GetI32(PT_M_GET_FORM_ORIGIN_Y)) + ")");
+    p.log->appendPlainText(Q("the form's content begins at (" +
+                             std::to_string(origin.GetI32(PT_M_GET_FORM_ORIGIN_X)) + ", " +
+                             std::to_string(origin.GetI32(PT_M_GET_FORM_ORIGIN_Y)) + ")"));
   }
+  // The form takes the keyboard: the operator types into it at once.
+  if (QWidget* form = ModuleForm()) {
+    form->raise();
+    form->activateWindow();
+  }
+  const std::optional<OrderRow> row = p.CurrentRow();
+  p.Say("order " + std::to_string(row ? row->orderNumber : 0) + " (" +
+        OrderStatusName(row ? row->status : kStatusNew) + ") is in the form");
   return true;
 }
 
 bool OperatorDesk::Connect() {
   Parts& p = *p_;
-  if (p.orderName.empty() || p.ws.Order(p.order) == nullptr) {
+  const OrderModel* current = p.ws.Order(p.order);
+  if (current == nullptr || current->callA == 0) {
     p.Say("connect: the current order came with no call");
     return false;
   }
   if (p.talking) return false;
-  // What the operator typed is in the blank; the exchange dials the blank's number.
-  if (!p.Step({{"do", "connect"},
-               {"order", p.orderName},
-               {"call", "B" + std::to_string(p.serial)},
-               {"channel", p.channelB->value()}})) {
-    p.UpdateCall();
+  if (const std::optional<OrderRow> row = p.CurrentRow(); row && IsClosedStatus(row->status)) {
+    p.Say("connect: the order is " + OrderStatusName(row->status));
     return false;
   }
+  // What the operator typed is in the blank; the exchange dials the blank's number.
+  p.ws.ConnectCalledParty(p.order, p.channelB->value());
+  p.ws.TakeEvents();
   const OrderModel* o = p.ws.Order(p.order);
   const ConnectionModel* c = o != nullptr ? p.ws.Connection(o->connection) : nullptr;
   if (c == nullptr || c->state != 1) {
     p.Say("the called party is not connected");
     p.UpdateCall();
+    // The blank let the called party's call go; shown again, the form lets the phones be edited.
+    if (ModuleForm() != nullptr) ShowOrder();
     return false;
   }
   p.talking = true;
@@ -510,60 +638,71 @@ void OperatorDesk::TalkTick() {
 
 bool OperatorDesk::EndTalk() {
   Parts& p = *p_;
-  if (p.orderName.empty()) return false;
+  if (p.ws.Order(p.order) == nullptr || !p.talking) {
+    p.Say("no talk to end");
+    return false;
+  }
   p.talkTimer.stop();
-  const bool ok = p.Step({{"do", "end"}, {"order", p.orderName}});
+  p.ws.EndTalk(p.order);
+  p.ws.TakeEvents();
   p.talking = false;
   p.Say("the talk ended after " + std::to_string(p.talked) + " s");
   SaveOrder();
   RefreshOrders();
   p.UpdateCall();
-  return ok;
+  return true;
 }
-
-namespace {
-
-// The module's answer to "may the order ...?" and then the command itself.
-bool OrderCommand(Workstation& ws, uint32_t order, int32_t check, int32_t command) {
-  RecordBuilder may(PT_SIZE_BLANK_VALUE);
-  if (!ws.Send(order, check, may).ok || may.GetI32(PT_M_BLANK_VALUE) == 0) return false;
-  RecordBuilder run(PT_SIZE_BLANK_VALUE);
-  return ws.Send(order, command, run).ok && run.GetI32(PT_M_BLANK_VALUE) != 0;
-}
-
-}  // namespace
 
 bool OperatorDesk::Archive() {
-  Parts& p = *p_;
-  if (p.talking || p.ws.Order(p.order) == nullptr) return false;
-  const bool ok = OrderCommand(p.ws, p.order, PT_MSG_BLANK_CAN_ARCHIVATE, PT_MSG_BLANK_ARCHIVATE);
-  p.ws.TakeEvents();
-  p.Say(ok ? "the order is archived" : "the module does not archive the order");
-  SaveOrder();
-  RefreshOrders();
-  return ok;
+  return Close(OrderCommand::kArchive, "archived");
 }
 
 bool OperatorDesk::Postpone() {
-  Parts& p = *p_;
-  if (p.talking || p.ws.Order(p.order) == nullptr) return false;
-  const bool ok = OrderCommand(p.ws, p.order, PT_MSG_BLANK_CAN_POSTPONE, PT_MSG_BLANK_POSTPONE);
-  p.ws.TakeEvents();
-  p.Say(ok ? "the order is postponed" : "the module does not postpone the order");
-  SaveOrder();
-  RefreshOrders();
-  return ok;
+  return Close(OrderCommand::kPostpone, "postponed");
 }
 
 bool OperatorDesk::Annul() {
+  return Close(OrderCommand::kAnnul, "annulled");
+}
+
+bool OperatorDesk::Close(OrderCommand command, const char* done) {
   Parts& p = *p_;
   if (p.talking || p.ws.Order(p.order) == nullptr) return false;
-  const bool ok = OrderCommand(p.ws, p.order, PT_MSG_BLANK_CAN_ANNULATE, PT_MSG_BLANK_ANNULATE);
+  const Workstation::CommandOutcome out = p.ws.Command(p.order, command);
   p.ws.TakeEvents();
-  p.Say(ok ? "the order is annulled" : "the module does not annul the order");
+  if (!out.refusal.empty()) {
+    p.Say("refused: " + out.refusal);
+    p.Tell(out.refusal);
+  } else {
+    p.Say(out.done
+              ? std::string("the order is ") + done
+              : "the module does not " + std::string(OrderCommandName(command)) + " the order");
+  }
   SaveOrder();
   RefreshOrders();
-  return ok;
+  return out.done;
+}
+
+bool OperatorDesk::LeaveDesk(bool ask) {
+  Parts& p = *p_;
+  if (p.talking) {
+    if (ask && QMessageBox::question(&p.window, QStringLiteral("Workstation"),
+                                     QStringLiteral("A talk is in progress. End it and close the "
+                                                    "workstation?")) != QMessageBox::Yes) {
+      return false;
+    }
+    EndTalk();
+  }
+  if (p.ws.Order(p.order) != nullptr && ModuleForm() != nullptr) {
+    // As Esc: the form gives what it holds to the blank and lets it go; the order is saved and
+    // goes back to its queue as the exchange's rule says.
+    p.ws.SendBare(p.order, PT_MSG_BLANK_RELEASE_FORM);
+    SaveOrder();
+    p.ws.ReturnToQueue(p.order);
+    p.ws.TakeEvents();
+    p.Say("the order in the form is kept");
+  }
+  return true;
 }
 
 void OperatorDesk::SaveOrder() {
@@ -605,14 +744,30 @@ void OperatorDesk::RefreshOrders() {
         sum = MoneyText(std::llround(units * 10000.0));
       }
     }
-    const std::string cells[6] = {
-        std::to_string(row.orderNumber),
-        FormatDateTime("dd.mm.yyyy hh:nn:ss", row.orderTime),
-        point,
-        called,
-        std::string(QueueName(row.queue)) + " " + std::to_string(row.status),
-        sum};
-    for (int c = 0; c < 6; ++c) {
+    // Services and notes by their names in the tariff catalogue.
+    std::string items;
+    for (const char* key : {"16", "15"}) {
+      for (const std::string& code : SplitCommaList(keys.Value(key))) {
+        if (Trim(code).empty()) continue;
+        std::string name = Cp1251ToUtf8(Trim(code));
+        try {
+          if (auto item = p.db.TariffItemByCode(Cp1251ToUtf8(UpperCase(Trim(code))))) {
+            name = item->name;
+            name = ItemName(item->name);
+          }
+        } catch (const DbError&) {
+        }
+        items += (items.empty() ? "" : ", ") + name;
+      }
+    }
+    const std::string cells[7] = {std::to_string(row.orderNumber),
+                                  FormatDateTime("dd.mm.yyyy hh:nn:ss", row.orderTime),
+                                  point,
+                                  called,
+                                  OrderStatusName(row.status),
+                                  sum,
+                                  items};
+    for (int c = 0; c < 7; ++c) {
       auto* item = new QTableWidgetItem(Q(cells[c]));
       if (c == 0) item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(row.id));
       p.orders->setItem(r, c, item);
@@ -694,17 +849,10 @@ int RunOperatorWindow(const std::string& dbPath, const std::string& modulePath,
     return 0;
   }
   QApplication::setQuitOnLastWindowClosed(false);
-  // Closing the workstation's window ends the program (the module's form goes with it).
-  struct CloseWatch : QObject {
-    bool eventFilter(QObject* watched, QEvent* event) override {
-      if (event->type() == QEvent::Close) QTimer::singleShot(0, qApp, &QApplication::quit);
-      return QObject::eventFilter(watched, event);
-    }
-  } watch;
-  desk.Window()->installEventFilter(&watch);
-  const int rc = QApplication::exec();
-  desk.Window()->removeEventFilter(&watch);
-  return rc;
+  // Closing the workstation's window ends the program (the module's form goes with it) once the
+  // desk has kept the order in the form.
+  desk.onClosed = [] { QTimer::singleShot(0, qApp, &QApplication::quit); };
+  return QApplication::exec();
 }
 
 }  // namespace pt::host

@@ -8,9 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+
+#include "order_life.h"
 
 class QMainWindow;
 
@@ -44,6 +47,11 @@ class OperatorDesk {
   bool Postpone();
   bool Annul();
   void SaveOrder();  // the current order's state into its database row
+  // The operator leaves: a talk is ended (asked first when `ask`), the order in the form is
+  // saved as Esc saves it. False when the operator chose to stay.
+  bool LeaveDesk(bool ask);
+  // Called once the window closed and the desk kept what it held.
+  std::function<void()> onClosed;
   void RefreshOrders();
 
   // The current order's database id (0: none), the seconds talked, the last line said.
@@ -56,6 +64,7 @@ class OperatorDesk {
   bool HandleKey(uint16_t virtualKey);
 
  private:
+  bool Close(OrderCommand command, const char* done);
   struct Parts;
   std::unique_ptr<Parts> p_;
 };

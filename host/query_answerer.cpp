@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "money_text.h"
+#include "order_life.h"
 #include "pt_module.h"
 #include "support/cp1251.h"
 
@@ -148,20 +149,28 @@ QueryAnswerer::Reply QueryAnswerer::TariffReply(const std::optional<OrderRow>& o
   return {kStatusRefused, error};
 }
 
-bool QueryAnswerer::Quote(const OrderRow& order, const std::string& tariffNumber,
+bool QueryAnswerer::Quote(const std::optional<OrderRow>& order, const std::string& tariffNumber,
                           const std::string& services, double time, int64_t& perMinute,
-                          int64_t& servicesPrice, CallingPoint& point, int32_t& error) {
-  auto p = office_.PointOf(order);
+                          int64_t& servicesPrice, CallingPoint& point, Reply& refusal) {
+  if (!order) {
+    summary_ += "no such order";
+    refusal = {kStatusRefused, kTariffNoOrder};
+    return false;
+  }
+  int32_t error = kTariffOk;
+  auto p = office_.PointOf(*order);
+  perMinute = 0;
+  if (p) point = *p;
   if (!p) {
     error = kTariffNoCallingPoint;
-    return false;
+  } else if ((tariffNumber.empty() ||
+              office_.PerMinute(point.id, tariffNumber, time, perMinute, error)) &&
+             office_.ServicesPrice(services, servicesPrice, error)) {
+    return true;
   }
-  point = *p;
-  perMinute = 0;
-  if (!tariffNumber.empty() && !office_.PerMinute(point.id, tariffNumber, time, perMinute, error)) {
-    return false;
-  }
-  return office_.ServicesPrice(services, servicesPrice, error);
+  summary_ += "tariff error " + std::to_string(error);
+  refusal = TariffReply(order, error);
+  return false;
 }
 
 // ---- Directory ----
@@ -329,16 +338,11 @@ QueryAnswerer::Reply QueryAnswerer::PermittedDuration(RecordView& q, Key key) {
       FromWire(q.Text(PT_Q_PERMITTED_DURATION_TARIFF_NUMBER, PT_Q_TARIFF_NUMBER_CHARS + 1));
   const auto order = OrderOf(key);
   summary_ = "permitted duration to " + number + " with [" + services + "]: ";
-  if (!order) {
-    summary_ += "no such order";
-    return {kStatusRefused, kTariffNoOrder};
-  }
   int64_t perMinute = 0, servicesPrice = 0;
   CallingPoint point;
-  int32_t error = kTariffOk;
-  if (!Quote(*order, number, services, time, perMinute, servicesPrice, point, error)) {
-    summary_ += "tariff error " + std::to_string(error);
-    return TariffReply(order, error);
+  Reply refusal;
+  if (!Quote(order, number, services, time, perMinute, servicesPrice, point, refusal)) {
+    return refusal;
   }
   const int64_t held = db_.HeldByOtherServices(point.id, 0);
   const int32_t seconds = std::max(
@@ -369,16 +373,11 @@ QueryAnswerer::Reply QueryAnswerer::TalkCost(RecordView& q, Key key) {
   const auto order = OrderOf(key);
   summary_ =
       "talk cost to " + number + ", " + std::to_string(duration) + " s, [" + services + "]: ";
-  if (!order) {
-    summary_ += "no such order";
-    return {kStatusRefused, kTariffNoOrder};
-  }
   int64_t perMinute = 0, servicesPrice = 0;
   CallingPoint point;
-  int32_t error = kTariffOk;
-  if (!Quote(*order, number, services, time, perMinute, servicesPrice, point, error)) {
-    summary_ += "tariff error " + std::to_string(error);
-    return TariffReply(order, error);
+  Reply refusal;
+  if (!Quote(order, number, services, time, perMinute, servicesPrice, point, refusal)) {
+    return refusal;
   }
   const int64_t cost = TariffOffice::TalkCost(perMinute, std::max(duration, 0)) + servicesPrice;
   q.SetI64(static_cast<size_t>(costAt), cost);
@@ -452,16 +451,16 @@ QueryAnswerer::Reply QueryAnswerer::OpenService(RecordView& q, Key key) {
       FromWire(q.Text(PT_Q_OPEN_SERVICE_CALLED_NUMBER, PT_Q_OPEN_SERVICE_CALLED_NUMBER_CHARS + 1));
   const auto order = OrderOf(key);
   summary_ = "open tariff service to " + number + " [" + services + "]: ";
-  if (!order) {
-    summary_ += "no such order";
-    return {kStatusRefused, kTariffNoOrder};
+  // An archived or annulled order was paid when it was closed: nothing more is charged to it.
+  if (order && IsClosedStatus(order->status)) {
+    summary_ += "the order is " + OrderStatusName(order->status);
+    return TariffReply(order, kTariffServiceClosed);
   }
   int64_t perMinute = 0, servicesPrice = 0;
   CallingPoint point;
-  int32_t error = kTariffOk;
-  if (!Quote(*order, number, services, time, perMinute, servicesPrice, point, error)) {
-    summary_ += "tariff error " + std::to_string(error);
-    return TariffReply(order, error);
+  Reply refusal;
+  if (!Quote(order, number, services, time, perMinute, servicesPrice, point, refusal)) {
+    return refusal;
   }
   TariffServiceRow row;
   row.orderId = order->id;

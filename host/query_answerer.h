@@ -91,10 +91,11 @@ class QueryAnswerer {
   bool ServicePrices(const TariffServiceRow& row, double time, bool priceTalk,
                      std::optional<CallingPoint>& point, int64_t& perMinute, int64_t& servicesPrice,
                      int32_t& error);
-  // Quote of a minute and of the services for an order; false with the error.
-  bool Quote(const OrderRow& order, const std::string& tariffNumber, const std::string& services,
-             double time, int64_t& perMinute, int64_t& servicesPrice, CallingPoint& point,
-             int32_t& error);
+  // Quote of a minute and of the services for the order the query names; false with the
+  // refusal (the reason added to the summary) when there is no such order or no price.
+  bool Quote(const std::optional<OrderRow>& order, const std::string& tariffNumber,
+             const std::string& services, double time, int64_t& perMinute, int64_t& servicesPrice,
+             CallingPoint& point, Reply& refusal);
 
   // Notes the seconds a service's answer permits, counted from the talk's start.
   void NoteLimit(int64_t orderId, int32_t talked, int32_t permitted);

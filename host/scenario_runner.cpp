@@ -114,7 +114,15 @@ int32_t MessageCode(const json& v) {
 }  // namespace
 
 ScenarioRunner::ScenarioRunner(Workstation& ws, std::ostream& out, bool narrate)
-    : ws_(ws), out_(out), narrate_(narrate) {}
+    : ws_(ws), out_(out), narrate_(narrate) {
+  ws_.onSent = [this](const char* what, const SendResult& r) { Report(what, r); };
+  ws_.onSay = [this](const std::string& line) { Say(line); };
+}
+
+ScenarioRunner::~ScenarioRunner() {
+  ws_.onSent = nullptr;
+  ws_.onSay = nullptr;
+}
 
 void ScenarioRunner::Say(const std::string& line) {
   if (narrate_) out_ << line << "\n";
@@ -528,19 +536,11 @@ StepOutcome ScenarioRunner::AddCall(const json& s) {
 StepOutcome ScenarioRunner::Attach(const json& s, bool attach) {
   const uint32_t order = NeedOrder(s);
   const uint32_t call = NeedCall(s, "call");
-  OrderModel* o = ws_.Order(order);
-  CallModel* c = ws_.Call(call);
-  if (attach) {
-    (c->party == 'B' ? o->callB : o->callA) = call;
-  }
-  RecordBuilder r(PT_SIZE_BLANK_VALUE);
-  r.I32(PT_M_BLANK_VALUE, static_cast<int32_t>(call));
+  const CallModel* c = ws_.Call(call);
   Say(std::string("  ") + (attach ? "attach" : "detach") + " call \"" + Need(s, "call") +
       "\" (party " + std::string(1, c->party) + ") " + (attach ? "to" : "from") + " order \"" +
       Need(s, "order") + "\"");
-  Report(attach ? "MSG_BLANK_ATTACH_CALL" : "MSG_BLANK_DETACH_CALL",
-         ws_.Send(order, attach ? PT_MSG_BLANK_ATTACH_CALL : PT_MSG_BLANK_DETACH_CALL, r));
-  if (!attach) (c->party == 'B' ? o->callB : o->callA) = 0;
+  ws_.AttachCall(order, call, attach);
   return {};
 }
 
@@ -560,109 +560,24 @@ StepOutcome ScenarioRunner::SetCallState(const json& s) {
 
 StepOutcome ScenarioRunner::Connect(const json& s) {
   const uint32_t order = NeedOrder(s);
-  OrderModel* o = ws_.Order(order);
+  const OrderModel* o = ws_.Order(order);
   const std::string name = Str(s, "call", "B");
   const size_t messagesBefore = ws_.operatorMessages.size();
-  if (talking_[order]) throw StepError{"the order talks already; \"end\" its talk first"};
+  if (o->talking) throw StepError{"the order talks already; \"end\" its talk first"};
   Say("  connect and dial the called party of order \"" + Need(s, "order") + "\"");
-  // The called party's call on a free channel.
-  CallModel b;
-  b.party = 'B';
-  b.channel = static_cast<int32_t>(Int(s, "channel", 7));
-  b.time = ws_.clock ? ws_.clock() : -1.0;
-  // The number to dial: the first entry of the blank's dial list for party B.
-  RecordBuilder list(PT_SIZE_BLANK_GET_DIAL_LIST);
-  list.U8(PT_M_BLANK_GET_DIAL_LIST_PARTY, 'B');
-  const SendResult listed =
-      Report("MSG_BLANK_GET_DIAL_LIST", ws_.Send(order, PT_MSG_BLANK_GET_DIAL_LIST, list));
-  const size_t listAt = PT_M_BLANK_GET_DIAL_LIST_LIST;
-  const size_t first = listAt + PT_DIAL_LIST_ENTRIES;
-  if (listed.ok && list.GetI32(listAt + PT_DIAL_LIST_COUNT) > 0) {
-    b.dialAddress.assign(list.data() + first, list.data() + first + PT_DIAL_ADDRESS_SIZE);
-    RecordView entry(b.dialAddress.data(), b.dialAddress.size());
-    b.dialledNumber = U(entry.ShortText(PT_DIAL_NUMBER, PT_DIAL_NUMBER_CHARS));
-  } else {
-    NameValueList keys(CurrentState(order));
-    ReportRequests();
-    const auto phones = SplitCommaList(keys.Value("10"));
-    if (!phones.empty()) b.dialledNumber = U(phones.front());
-  }
-  b.dialledNumber = Str(s, "number", b.dialledNumber);
-  const uint32_t call = ws_.AddCall(b);
-  calls_[name] = call;
-  o->callB = call;
-  Say("    the exchange takes channel " + std::to_string(b.channel) + " for call \"" + name +
-      "\" (" + std::to_string(call) + ") to " +
-      (b.dialledNumber.empty() ? std::string("(no number)") : b.dialledNumber));
-  RecordBuilder attach(PT_SIZE_BLANK_VALUE);
-  attach.I32(PT_M_BLANK_VALUE, static_cast<int32_t>(call));
-  Report("MSG_BLANK_ATTACH_CALL", ws_.Send(order, PT_MSG_BLANK_ATTACH_CALL, attach));
-  RecordBuilder can(PT_SIZE_BLANK_VALUE);
-  can.I32(PT_M_BLANK_VALUE, static_cast<int32_t>(call));
-  const SendResult asked =
-      Report("MSG_BLANK_CAN_CONNECT_CALL", ws_.Send(order, PT_MSG_BLANK_CAN_CONNECT_CALL, can));
-  if (!asked.ok || can.GetI32(PT_M_BLANK_VALUE) == 0) {
-    Say("    the module does not let party B be connected; the exchange releases the call");
-    lastAnswer = asked.ok ? std::optional<bool>(false) : std::nullopt;
-    ReleaseCalledParty(order, o);
-    return Refusal(
-        s, "the module refused to connect the called party of order \"" + Need(s, "order") + "\"",
-        messagesBefore);
+  const Workstation::Connected c = ws_.ConnectCalledParty(
+      order, static_cast<int32_t>(Int(s, "channel", 7)),
+      s.contains("number") ? std::optional<std::string>(Str(s, "number")) : std::nullopt);
+  calls_[name] = c.call;
+  if (!c.connected) {
+    lastAnswer = c.answered ? std::optional<bool>(false) : std::nullopt;
+    return Refusal(s, c.why + " of order \"" + Need(s, "order") + "\"", messagesBefore);
   }
   lastAnswer = true;
-  o->connection = ws_.AddConnection(0);
-  Say("    connection " + std::to_string(o->connection) + " set up; dialling");
-  Report("MSG_BLANK_DIAL_START", ws_.SendBare(order, PT_MSG_BLANK_DIAL_START));
-  ws_.Call(call)->state = 2;
-  RecordBuilder state(PT_SIZE_BLANK_VALUE);
-  state.I32(PT_M_BLANK_VALUE, static_cast<int32_t>(call));
-  Say("    party B answers");
-  Report("MSG_BLANK_CALL_STATE", ws_.Send(order, PT_MSG_BLANK_CALL_STATE, state));
-  Report("MSG_BLANK_DIAL_END", ws_.SendBare(order, PT_MSG_BLANK_DIAL_END));
-  RecordBuilder start(PT_SIZE_BLANK_VALUE);
-  const SendResult may =
-      Report("MSG_BLANK_CAN_START_TALK", ws_.Send(order, PT_MSG_BLANK_CAN_START_TALK, start));
-  if (!may.ok || start.GetI32(PT_M_BLANK_VALUE) == 0) {
-    Say("    the module does not let the talk start; the exchange releases the call");
-    lastAnswer = false;
-    ReleaseCalledParty(order, o);
-    return Refusal(s, "the module refused the talk of order \"" + Need(s, "order") + "\"",
-                   messagesBefore);
-  }
-  ws_.Connection(o->connection)->state = 1;
-  Report("MSG_BLANK_TALK_START", ws_.SendBare(order, PT_MSG_BLANK_TALK_START));
-  const ConnectionModel* c = ws_.Connection(o->connection);
-  if (c == nullptr || c->state != 1) {
-    Say("    the module broke the connection as the talk started");
-    lastAnswer = false;
-    ReleaseCalledParty(order, o);
-    return Refusal(s, "the module broke the connection of order \"" + Need(s, "order") + "\"",
-                   messagesBefore);
-  }
-  talking_[order] = true;
   if (s.contains("expect") && !(s.at("expect").is_boolean() && s.at("expect").get<bool>())) {
     return {false, true, "connect: a refusal was expected, the parties were connected"};
   }
   return {};
-}
-
-void ScenarioRunner::ReleaseCalledParty(uint32_t order, OrderModel* o) {
-  if (ConnectionModel* c = ws_.Connection(o->connection)) c->state = 0;
-  o->connection = 0;
-  talking_[order] = false;
-  CallModel* b = ws_.Call(o->callB);
-  if (b == nullptr) return;
-  const uint32_t call = o->callB;
-  // The exchange releases the call and tells the blank; the call is then no longer the order's.
-  b->state = 0;
-  RecordBuilder state(PT_SIZE_BLANK_VALUE);
-  state.I32(PT_M_BLANK_VALUE, static_cast<int32_t>(call));
-  Report("MSG_BLANK_CALL_STATE (party B released)",
-         ws_.Send(order, PT_MSG_BLANK_CALL_STATE, state));
-  RecordBuilder detach(PT_SIZE_BLANK_VALUE);
-  detach.I32(PT_M_BLANK_VALUE, static_cast<int32_t>(call));
-  Report("MSG_BLANK_DETACH_CALL", ws_.Send(order, PT_MSG_BLANK_DETACH_CALL, detach));
-  o->callB = 0;
 }
 
 StepOutcome ScenarioRunner::Refusal(const json& s, const std::string& what, size_t messagesBefore) {
@@ -696,7 +611,7 @@ StepOutcome ScenarioRunner::Talk(const json& s) {
   // Only parties the exchange connected talk.
   const ConnectionModel* connection = ws_.Connection(o->connection);
   const CallModel* b = ws_.Call(o->callB);
-  if (!talking_[order] || connection == nullptr || connection->state != 1 || b == nullptr ||
+  if (!o->talking || connection == nullptr || connection->state != 1 || b == nullptr ||
       b->state != 2) {
     Say("  no talk: the called party of order \"" + Need(s, "order") + "\" is not connected");
     return Refusal(s, "order \"" + Need(s, "order") + "\" has no connected called party to talk to",
@@ -772,26 +687,7 @@ StepOutcome ScenarioRunner::Wait(const json& s) {
 }
 
 StepOutcome ScenarioRunner::End(const json& s) {
-  const uint32_t order = NeedOrder(s);
-  OrderModel* o = ws_.Order(order);
-  if (!talking_[order]) {
-    Say("  order \"" + Need(s, "order") + "\" has no talk to end");
-    if (o->callB != 0 || o->connection != 0) ReleaseCalledParty(order, o);
-    return {};
-  }
-  Say("  the parties hang up");
-  RecordBuilder end(PT_SIZE_BLANK_TALK_END);
-  Report("MSG_BLANK_TALK_END", ws_.Send(order, PT_MSG_BLANK_TALK_END, end));
-  talking_[order] = false;
-  if (CallModel* b = ws_.Call(o->callB)) {
-    b->state = 0;
-    RecordBuilder state(PT_SIZE_BLANK_VALUE);
-    state.I32(PT_M_BLANK_VALUE, static_cast<int32_t>(o->callB));
-    Report("MSG_BLANK_CALL_STATE (party B released)",
-           ws_.Send(order, PT_MSG_BLANK_CALL_STATE, state));
-  }
-  if (ConnectionModel* c = ws_.Connection(o->connection)) c->state = 0;
-  o->connection = 0;
+  ws_.EndTalk(NeedOrder(s));
   return {};
 }
 
@@ -800,6 +696,18 @@ StepOutcome ScenarioRunner::Command(const json& s, int32_t check, int32_t comman
   const uint32_t order = NeedOrder(s);
   const size_t messagesBefore = ws_.operatorMessages.size();
   Say(std::string("  ") + what + " order \"" + Need(s, "order") + "\"");
+  // The exchange's rule comes first: a closed order is not closed again.
+  const OrderCommand rule = command == PT_MSG_BLANK_ARCHIVATE  ? OrderCommand::kArchive
+                            : command == PT_MSG_BLANK_ANNULATE ? OrderCommand::kAnnul
+                                                               : OrderCommand::kPostpone;
+  if (const std::string refusal = ws_.OrderRefusal(order, rule); !refusal.empty()) {
+    ws_.operatorMessages.push_back(refusal);
+    Say("    the exchange refuses: " + refusal);
+    lastAnswer = false;
+    return Refusal(
+        s, std::string("the exchange refused to ") + what + " order \"" + Need(s, "order") + "\"",
+        messagesBefore);
+  }
   RecordBuilder can(PT_SIZE_BLANK_VALUE);
   const SendResult asked = Report(MessageName(check), ws_.Send(order, check, can));
   if (asked.ok)

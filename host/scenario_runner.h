@@ -44,6 +44,9 @@ class ScenarioRunner {
  public:
   // `out` receives the narration when `narrate` is set, and the progress of long runs.
   ScenarioRunner(Workstation& ws, std::ostream& out, bool narrate);
+  ~ScenarioRunner();
+  ScenarioRunner(const ScenarioRunner&) = delete;
+  ScenarioRunner& operator=(const ScenarioRunner&) = delete;
 
   // Runs a whole scenario ({"name": ..., "start": ..., "steps": [...]}), checked whole first;
   // `source` names it in errors. The scenario's clock runs while it runs (scenario_steps.h).
@@ -90,7 +93,6 @@ class ScenarioRunner {
   // (or false), a problem of the run otherwise. Messages shown meanwhile are its reasons.
   StepOutcome Refusal(const nlohmann::json& s, const std::string& what, size_t messagesBefore);
   // The exchange releases party B of an order that could not talk.
-  void ReleaseCalledParty(uint32_t order, OrderModel* o);
   void Problem(const std::string& what);
   void Advance(int64_t seconds);
   std::string Where() const;
@@ -110,7 +112,6 @@ class ScenarioRunner {
   bool narrate_;
   std::map<std::string, uint32_t> orders_, calls_, sessions_;
   std::map<uint32_t, std::string> entered_;  // the state text the operator entered last, by order
-  std::map<uint32_t, bool> talking_;         // orders whose talk started and did not end
   std::string source_;
   int stepIndex_ = 0;
   std::vector<std::string> where_;      // the repeats under way: " round 3 step 2"

@@ -1,5 +1,7 @@
 #include "snapshot_command.h"
 
+#include "offscreen_screen.h"
+
 #include <unistd.h>
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <optional>
 
 #include "exchange_db.h"
+#include "support/cp1251.h"
 #include "workstation.h"
 
 namespace pt::host {
@@ -35,28 +38,11 @@ QWidget* ModuleForm() {
   return nullptr;
 }
 
-constexpr const char* kScreen =
-    R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": true, "screens": [)"
-    R"({"name": "workstation", "x": 0, "y": 0, "width": 1280, "height": 1024,)"
-    R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-
 void Settle() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
 }
 
 }  // namespace
-
-OffscreenScreen::OffscreenScreen()
-    : file_(std::filesystem::temp_directory_path() /
-            ("pt-host-screen-" + std::to_string(getpid()) + ".json")) {
-  std::ofstream(file_) << kScreen;
-  setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file_.string()).c_str(), 1);
-}
-
-OffscreenScreen::~OffscreenScreen() {
-  std::error_code ignored;
-  std::filesystem::remove(file_, ignored);
-}
 
 int SnapshotPageIndex(const std::string& page) {
   if (page == "main") return 0;
@@ -71,7 +57,8 @@ int TakeSnapshot(const SnapshotRequest& request, std::ostream& err) {
     err << "pt-host: --page is main, extra or history, not \"" << request.page << "\"\n";
     return 1;
   }
-  ExchangeDb db = ExchangeDb::Open(request.db);
+  // A picture changes nothing: the database is only read.
+  ExchangeDb db = ExchangeDb::OpenReadOnly(request.db);
   const std::optional<OrderRow> row = OrderByNumber(db, request.orderNumber);
   if (!row) {
     err << "pt-host: " << request.db << " has no order number " << request.orderNumber << "\n";
@@ -98,13 +85,14 @@ int TakeSnapshot(const SnapshotRequest& request, std::ostream& err) {
       err << "pt-host: the module " << request.module << " did not start\n";
       return 1;
     }
-    SendResult loaded;
-    const uint32_t order = ws.LoadOrder(row->id, &loaded);
-    RecordBuilder show(PT_SIZE_BLANK_VALUE);
-    show.I32(PT_M_BLANK_VALUE, 0);
-    if (order == 0) {
-      err << "pt-host: the module did not load order " << request.orderNumber << "\n";
-    } else if (!ws.Send(order, PT_MSG_BLANK_SHOW, show).ok) {
+    // The order's saved state is shown read-only: no blank is made of it, so the module takes
+    // no order into work (no history line, no tariff session) and asks the exchange nothing.
+    const std::string state = Utf8ToCp1251(row->state);
+    RecordBuilder view(PT_SIZE_VIEW_BLANK_DATA + state.size());
+    view.I32(PT_M_VIEW_BLANK_DATA_DATA_LENGTH, static_cast<int32_t>(state.size()));
+    view.I32(PT_M_VIEW_BLANK_DATA_DATA_OFFSET, state.empty() ? 0 : PT_SIZE_VIEW_BLANK_DATA);
+    view.Bytes(PT_SIZE_VIEW_BLANK_DATA, state.data(), state.size());
+    if (ws.Host().Send(0, PT_MSG_VIEW_BLANK_DATA, view) != 1) {
       err << "pt-host: the module did not show order " << request.orderNumber << "\n";
     } else {
       Settle();
@@ -123,10 +111,9 @@ int TakeSnapshot(const SnapshotRequest& request, std::ostream& err) {
           rc = 0;
         }
       }
-      ws.SendBare(order, PT_MSG_BLANK_RELEASE_FORM);
+      ws.Host().Send(0, PT_MSG_HIDE_FORM, nullptr);
       Settle();
     }
-    if (order != 0) ws.FreeOrder(order);
     ws.Stop();
   }
   return rc;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -15,20 +14,6 @@ struct SnapshotRequest {
   std::string page = "main";  // main | extra | history
   std::string out;            // the PNG file
   std::string module;         // the module library
-};
-
-// While alive, an application made now draws offscreen (no display), on a screen of 1280 by 1024
-// at 96 dots per inch as a workstation has, so that the module's windows keep their designed size
-// (smaller screens shrink them).
-class OffscreenScreen {
- public:
-  OffscreenScreen();
-  ~OffscreenScreen();
-  OffscreenScreen(const OffscreenScreen&) = delete;
-  OffscreenScreen& operator=(const OffscreenScreen&) = delete;
-
- private:
-  std::filesystem::path file_;  // the platform's screen description
 };
 
 // The page index of a page name (main 0, extra 1, history 2); -1 for another name.

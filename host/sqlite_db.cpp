@@ -10,13 +10,15 @@ SqliteDb::SqliteDb(const std::string& path, Mode mode) : path_(path) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const bool exists = fs::exists(path, ec);
-  if (mode == Mode::kOpenExisting && !exists) {
+  if ((mode == Mode::kOpenExisting || mode == Mode::kReadOnly) && !exists) {
     throw DbError(path + ": no such database file");
   }
   if (mode == Mode::kCreateNew && exists) {
     throw DbError(path + ": the file already exists");
   }
-  const int flags = SQLITE_OPEN_READWRITE | (mode == Mode::kCreateNew ? SQLITE_OPEN_CREATE : 0);
+  const int flags = mode == Mode::kReadOnly  ? SQLITE_OPEN_READONLY
+                    : mode == Mode::kCreateNew ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                               : SQLITE_OPEN_READWRITE;
   if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);

@@ -26,8 +26,9 @@ class Statement;
 
 class SqliteDb {
  public:
-  enum class Mode { kOpenExisting, kCreateNew };
-  // Opens the file; kOpenExisting refuses a missing file, kCreateNew an existing one.
+  enum class Mode { kOpenExisting, kCreateNew, kReadOnly };
+  // Opens the file; kOpenExisting and kReadOnly refuse a missing file, kCreateNew an existing
+  // one. Through kReadOnly every write fails and the file is left as it was.
   SqliteDb(const std::string& path, Mode mode);
   ~SqliteDb();
   SqliteDb(SqliteDb&& other) noexcept;
@@ -38,6 +39,9 @@ class SqliteDb {
   // Runs SQL without parameters (schema, pragmas, transactions).
   void Exec(std::string_view sql);
   Statement Prepare(std::string_view sql);
+  // Runs one statement with the values bound to ?1, ?2, ... in their order.
+  template <typename... Values>
+  void Run(std::string_view sql, const Values&... values);
   int64_t LastInsertId() const;
   int Changes() const;
   // Whether a transaction is open on this connection.
@@ -78,6 +82,13 @@ class Statement {
     return Bind(index, std::string_view(text));
   }
   Statement& BindNull(int index);
+  // Binds the values to ?1, ?2, ... in their order.
+  template <typename... Values>
+  Statement& BindAll(const Values&... values) {
+    int index = 0;
+    (Bind(++index, values), ...);
+    return *this;
+  }
   // Steps once: true while a row is there.
   bool Step();
   // Steps to the end (statements without rows).
@@ -95,6 +106,11 @@ class Statement {
   sqlite3_stmt* stmt_;
   bool* inUse_;
 };
+
+template <typename... Values>
+void SqliteDb::Run(std::string_view sql, const Values&... values) {
+  Prepare(sql).BindAll(values...).Run();
+}
 
 // A write transaction: the outermost one is BEGIN IMMEDIATE (it holds the database's write lock
 // from its start, so that several processes on one database take turns); inner ones are

@@ -106,6 +106,17 @@ SendResult Workstation::Start() {
 
 SendResult Workstation::Stop() {
   SendResult r;
+  // Everything the workstation gave the module is freed before it stops: the blanks first (they
+  // hold calls and connections), then the calls, connections and sessions it named.
+  if (harness_.Running()) {
+    for (auto& [handle, order] : orders_) {
+      if (order.blank != 0) FreeOrder(handle);
+    }
+    for (const auto& [handle, call] : calls_) FreeHandle(handle);
+    for (const auto& [handle, connection] : connections_) FreeHandle(handle);
+    for (const auto& [handle, session] : sessions_) FreeHandle(handle);
+    TakeEvents();
+  }
   Enter(Side::kModule);
   r.ok = harness_.Finalize(&r.rc) != 0;
   Leave();
@@ -291,6 +302,10 @@ uint32_t Workstation::LoadOrder(int64_t id, SendResult* result) {
   if (handle == 0) {
     handle = kOrderHandleBase + static_cast<uint32_t>(id);
     db_.SetOrderHostHandle(id, handle);
+  }
+  // An order loaded again gets a new blank: the one it had is freed first.
+  if (const OrderModel* loaded = Order(handle); loaded != nullptr && loaded->blank != 0) {
+    FreeOrder(handle);
   }
   OrderModel& o = orders_[handle];
   o = OrderModel{handle, 0, id, row->dbIndex, row->session};
@@ -551,7 +566,7 @@ bool Workstation::AnswerSession(int32_t code, SessionModel& s, uint8_t* record, 
       --s.locks;
       return true;
     case PT_REQ_SESSION_TO_OPEN_QUEUE:
-      if (OrderModel* o = Order(s.activeOrder)) MoveOrder(*o, Queue::kOpen, 2, e);
+      if (OrderModel* o = Order(s.activeOrder)) MoveOrder(*o, OrderCommand::kBackToOpen, e);
       return true;
     case PT_REQ_SESSION_ATTACH_CALL: {
       const char party = static_cast<char>(r.U8(PT_R_ATTACH_CALL_PARTY));
@@ -682,10 +697,86 @@ bool Workstation::AnswerCall(int32_t code, CallModel& c, uint8_t* record, Reques
   }
 }
 
-void Workstation::MoveOrder(OrderModel& o, Queue queue, int32_t status, RequestEvent& e) {
-  db_.SetOrderQueue(o.id, queue, status);
-  e.note =
-      "order " + std::to_string(o.id) + " moved to the " + std::string(QueueName(queue)) + " queue";
+bool Workstation::MoveOrder(OrderModel& o, OrderCommand command, RequestEvent& e) {
+  const auto row = db_.OrderById(o.id);
+  if (!row) return false;
+  const OrderMove move = NextOrderMove(row->status, command);
+  if (!move.refusal.empty()) {
+    operatorMessages.push_back(move.refusal);
+    e.note = "refused: " + move.refusal;
+    return false;
+  }
+  if (!move.moves) {
+    e.note = "order " + std::to_string(o.id) + " stays " + OrderStatusName(row->status);
+    return true;
+  }
+  db_.SetOrderQueue(o.id, move.queue, move.status);
+  e.note = "order " + std::to_string(o.id) + " moved to the " + std::string(QueueName(move.queue)) +
+           " queue";
+  return true;
+}
+
+std::string Workstation::OrderRefusal(uint32_t order, OrderCommand command) {
+  const OrderModel* o = Order(order);
+  if (o == nullptr) return "there is no such order";
+  const auto row = db_.OrderById(o->id);
+  if (!row) return "the order is not in the database";
+  return NextOrderMove(row->status, command).refusal;
+}
+
+uint32_t Workstation::TakeOrder(int64_t id, uint32_t session, SendResult* result) {
+  const uint32_t handle = LoadOrder(id, result);
+  if (handle == 0) return 0;
+  OrderModel& o = orders_[handle];
+  if (session != 0) {
+    o.session = session;
+    if (SessionModel* s = Session(session)) s->activeOrder = handle;
+  }
+  RequestEvent e;
+  MoveOrder(o, OrderCommand::kTake, e);
+  return handle;
+}
+
+void Workstation::ReturnToQueue(uint32_t order) {
+  if (OrderModel* o = Order(order)) {
+    RequestEvent e{PT_REQ_SESSION_TO_OPEN_QUEUE, o->session, false, {}};
+    MoveOrder(*o, OrderCommand::kBackToOpen, e);
+    events.push_back(e);
+  }
+}
+
+Workstation::CommandOutcome Workstation::Command(uint32_t order, OrderCommand command) {
+  CommandOutcome out;
+  int32_t check = 0, code = 0;
+  switch (command) {
+    case OrderCommand::kArchive:
+      check = PT_MSG_BLANK_CAN_ARCHIVATE;
+      code = PT_MSG_BLANK_ARCHIVATE;
+      break;
+    case OrderCommand::kAnnul:
+      check = PT_MSG_BLANK_CAN_ANNULATE;
+      code = PT_MSG_BLANK_ANNULATE;
+      break;
+    case OrderCommand::kPostpone:
+      check = PT_MSG_BLANK_CAN_POSTPONE;
+      code = PT_MSG_BLANK_POSTPONE;
+      break;
+    default:
+      out.refusal = "the workstation has no such command";
+      return out;
+  }
+  out.refusal = OrderRefusal(order, command);
+  if (!out.refusal.empty()) {
+    operatorMessages.push_back(out.refusal);
+    return out;
+  }
+  RecordBuilder may(PT_SIZE_BLANK_VALUE);
+  out.checked = Send(order, check, may);
+  out.allowed = out.checked.ok && may.GetI32(PT_M_BLANK_VALUE) != 0;
+  RecordBuilder run(PT_SIZE_BLANK_VALUE);
+  out.sent = Send(order, code, run);
+  out.done = out.sent.ok && run.GetI32(PT_M_BLANK_VALUE) != 0;
+  return out;
 }
 
 bool Workstation::AnswerBlank(int32_t code, OrderModel& o, uint8_t* record, RequestEvent& e) {
@@ -736,14 +827,11 @@ bool Workstation::AnswerBlank(int32_t code, OrderModel& o, uint8_t* record, Requ
       r.SetI32(PT_R_VALUE, static_cast<int32_t>(o.connection));
       return r.ok();
     case PT_REQ_BLANK_ARCHIVATE:
-      MoveOrder(o, Queue::kArchived, 5, e);
-      return true;
+      return MoveOrder(o, OrderCommand::kArchive, e);
     case PT_REQ_BLANK_ANNULATE:
-      MoveOrder(o, Queue::kAnnulled, 6, e);
-      return true;
+      return MoveOrder(o, OrderCommand::kAnnul, e);
     case PT_REQ_BLANK_POSTPONE:
-      MoveOrder(o, Queue::kPostponed, 1, e);
-      return true;
+      return MoveOrder(o, OrderCommand::kPostpone, e);
     case PT_REQ_BLANK_DUPLICATE:
       return Duplicate(o, record, e);
     case PT_REQ_BLANK_EXECUTE:

@@ -15,6 +15,7 @@
 
 #include "exchange_db.h"
 #include "harness.h"
+#include "order_life.h"
 #include "print_template.h"
 #include "query_answerer.h"
 
@@ -71,6 +72,7 @@ struct OrderModel {
   uint32_t session = 0;
   uint32_t callA = 0, callB = 0, connection = 0;
   int executes = 0;
+  bool talking = false;  // the talk started and did not end
 };
 
 // One host request the module made, with the host's answer.
@@ -125,6 +127,47 @@ class Workstation {
   uint32_t CreateOrder(uint32_t session, const std::string& stateCp1251, SendResult* result);
   // An order of the database loaded into a blank from its saved state.
   uint32_t LoadOrder(int64_t id, SendResult* result);
+  // An order of the database taken by the session's operator: loaded into a blank (as
+  // LoadOrder) and, unless it is closed, in service in the open queue.
+  uint32_t TakeOrder(int64_t id, uint32_t session, SendResult* result);
+  // Why the exchange does not let the command touch the order now (UTF-8); empty when it does.
+  std::string OrderRefusal(uint32_t order, OrderCommand command);
+  // Archive, annul or postpone through the module: the exchange's rule first, then the module's
+  // check and its command. The module's own request moves the order's queue.
+  struct CommandOutcome {
+    bool done = false;
+    std::string refusal;  // the exchange's reason, UTF-8; empty when the module was asked
+    SendResult checked, sent;
+    bool allowed = false;  // the module's answer to its check
+  };
+  CommandOutcome Command(uint32_t order, OrderCommand command);
+  // The order goes back to its queue as when the form lets it go (Esc).
+  void ReturnToQueue(uint32_t order);
+  // ---- The exchange's calls through the module ----
+  // Party A rings in on a channel: the call is the current session's current call.
+  uint32_t CallArrives(int32_t channel, const std::string& callingNumber);
+  // The call becomes the order's party (MSG_BLANK_ATTACH_CALL) or leaves it (detach).
+  SendResult AttachCall(uint32_t order, uint32_t call, bool attach = true);
+  // The called party connected: a B call on the channel to the first number of the blank's
+  // dial list (or `number`), attached, allowed by the module, dialled, answered and talking.
+  // A refusal releases the call; `why` says whose it was.
+  struct Connected {
+    bool connected = false;
+    bool answered = false;  // the module answered its check (else `rc` says why not)
+    int32_t rc = PT_RC_OK;
+    uint32_t call = 0;
+    std::string why;
+  };
+  Connected ConnectCalledParty(uint32_t order, int32_t channel,
+                               const std::optional<std::string>& number = std::nullopt);
+  // The parties hang up: the blank hears the talk's end and party B's release.
+  void EndTalk(uint32_t order);
+  // Party B's call released and detached, the connection gone.
+  void ReleaseCalledParty(uint32_t order);
+  // Whoever narrates hears of each message sent by the calls above, and of each step.
+  std::function<void(const char* message, const SendResult& result)> onSent;
+  std::function<void(const std::string& line)> onSay;
+
   // Message to the order's blank.
   SendResult Send(uint32_t order, int32_t code, RecordBuilder& record);
   SendResult SendBare(uint32_t order, int32_t code);  // without a record
@@ -171,8 +214,12 @@ class Workstation {
   bool AnswerBlank(int32_t code, OrderModel& o, uint8_t* record, RequestEvent& e);
   bool AnswerConnection(int32_t code, ConnectionModel& c, uint8_t* record, RequestEvent& e);
   bool Duplicate(OrderModel& original, uint8_t* record, RequestEvent& e);
-  void MoveOrder(OrderModel& o, Queue queue, int32_t status, RequestEvent& e);
+  // Applies the exchange's rule for the command; false when it refuses (the reason goes to the
+  // operator).
+  bool MoveOrder(OrderModel& o, OrderCommand command, RequestEvent& e);
   uint32_t NewHandle() { return nextHandle_++; }
+  SendResult Sent(const char* what, SendResult r);
+  void Narrate(const std::string& line);
   SendResult SendRaw(uint32_t handle, int32_t code, void* record);
   uint32_t CreateBlank(OrderModel& o, const std::string& stateCp1251, SendResult* result);
   double Now() const;
