@@ -2,7 +2,7 @@
 // scenario or the module's form sends: an archived or annulled order is closed (not archived,
 // annulled or postponed again), a postponed order stays postponed until it is taken again, the
 // form letting an order go moves only an order in service, and the talk is paid once.
-#include "order_life.h"
+#include "exchange/order_life.h"
 #include "scenario_fixture.h"
 
 namespace pt::host {

@@ -29,15 +29,15 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "exchange_db.h"
+#include "exchange/exchange_db.h"
+#include "exchange/workstation.h"
 #include "forms/custom_form.h"
-#include "harness.h"
-#include "operator_window.h"
-#include "scenario_runner.h"
+#include "link/harness.h"
+#include "operator/operator_window.h"
+#include "scenario/scenario_runner.h"
 #include "support/cp1251.h"
 #include "support/name_value_list.h"
 #include "ui/window_messages.h"
-#include "workstation.h"
 
 extern char** environ;
 
