@@ -13,12 +13,12 @@
 #include <optional>
 #include <string>
 
-#include "exchange_db.h"
+#include "exchange/exchange_db.h"
+#include "exchange/query_answerer.h"
 #include "fixtures/fake_host.h"
 #include "forms/incoming_form.h"
 #include "incoming/directory.h"
 #include "incoming/incoming_mtf.h"
-#include "query_answerer.h"
 #include "ui/edits.h"
 #include "ui/qt_text.h"
 

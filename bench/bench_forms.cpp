@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "forms/incoming_form.h"
-#include "harness.h"
 #include "incoming/incoming_mtf.h"
+#include "link/harness.h"
 #include "support/cp1251.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "exchange_db.h"
+#include "exchange/exchange_db.h"
+#include "exchange/workstation.h"
 #include "support/cp1251.h"
-#include "workstation.h"
 
 namespace {
 

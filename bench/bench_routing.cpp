@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "harness.h"
 #include "incoming/incoming_mtf.h"
+#include "link/harness.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 # templates copied to its templates/ folder), then at these folders relative to its own bin/
 # folder, then under the prefix it was configured with. No path of the source tree is compiled in.
 #
-# Included from the top-level CMakeLists.txt once pt_Incoming, pt_host and pt-host exist.
+# Included from the top-level CMakeLists.txt once pt_Incoming, pt_host_link and pt-host exist.
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -54,8 +54,8 @@ add_custom_command(OUTPUT ${PT_BUILD_TEMPLATE}
   DEPENDS ${PROJECT_SOURCE_DIR}/templates/Incoming.fmt
   VERBATIM)
 add_custom_target(pt_build_templates ALL DEPENDS ${PT_BUILD_TEMPLATE})
-add_dependencies(pt_host pt_build_templates)
-target_compile_definitions(pt_host PRIVATE PT_BIN_TO_MODULEDIR="${PT_BIN_TO_MODULEDIR}"
+add_dependencies(pt_host_link pt_build_templates)
+target_compile_definitions(pt_host_link PRIVATE PT_BIN_TO_MODULEDIR="${PT_BIN_TO_MODULEDIR}"
   PT_BIN_TO_TEMPLATEDIR="${PT_BIN_TO_TEMPLATEDIR}" PT_INSTALLED_MODULEDIR="${PT_FULL_MODULEDIR}"
   PT_INSTALLED_TEMPLATEDIR="${PT_FULL_TEMPLATEDIR}")
 

@@ -21,11 +21,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "exchange_db.h"
-#include "harness.h"
-#include "scenario_runner.h"
+#include "exchange/exchange_db.h"
+#include "exchange/workstation.h"
+#include "link/harness.h"
+#include "scenario/scenario_runner.h"
 #include "watchdog.h"
-#include "workstation.h"
 
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig\nleak:libQt6Core\nleak:libQt6Gui\nleak:libQt6Widgets\n"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Refuses an include of the module's code that points to a higher layer. Layers, lowest first;
 # a folder may include its own headers and those of the folders before it (blank and tariff sit
-# side by side and do not include each other). Qt stays inside ui and forms.
+# side by side and do not include each other). Qt stays inside ui and forms. The reference host's
+# folders point one way too: link < exchange < scenario, operator (side by side) < cli; the
+# host reaches the module's code only through include/pt_module.h and src/support.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 layers=(platform support wire registry blank tariff incoming ui forms module)
@@ -32,4 +34,39 @@ for layer in "${layers[@]}"; do
     status=1
   fi
 done
+host_rank() {
+  case "$1" in
+    link) echo 0 ;; exchange) echo 1 ;; scenario | operator) echo 2 ;; cli) echo 3 ;;
+    *) echo -1 ;;
+  esac
+}
+for folder in link exchange scenario operator cli; do
+  [ -d "host/$folder" ] || continue
+  own=$(host_rank "$folder")
+  while IFS= read -r line; do
+    file=${line%%:*}
+    target=$(sed -E 's/.*#include "([a-z_]+)\/.*/\1/' <<<"$line")
+    [ "$target" = "$folder" ] && continue
+    other=$(host_rank "$target")
+    if [ "$other" -lt 0 ]; then
+      if [ "$target" != "support" ]; then
+        echo "$file: includes the module's $target/ from host/$folder/: $line" >&2
+        status=1
+      fi
+      continue
+    fi
+    if [ "$other" -ge "$own" ]; then
+      echo "$file: includes $target/ from host/$folder/: $line" >&2
+      status=1
+    fi
+  done < <(grep -HnE '^#include "[a-z_]+/' host/"$folder"/*.h host/"$folder"/*.cpp 2>/dev/null || true)
+  if [ "$own" -lt 2 ] && grep -lE '^#include <Q' host/"$folder"/* 2>/dev/null; then
+    echo "Qt included in host/$folder, below the faces" >&2
+    status=1
+  fi
+done
+if ls host/*.cpp host/*.h >/dev/null 2>&1; then
+  echo "host/: every file belongs to one of its folders" >&2
+  status=1
+fi
 exit $status

@@ -196,6 +196,9 @@ bool tIncomingMTF::CreateServiceForCall() {
 bool tIncomingMTF::ChargeServices() {
   std::string services = GetAllServices();
   if (FTarService != nullptr && FTarService->GetServices() == services) return true;
+  // Money taken and no service open: the talk and the services were charged when the service
+  // was closed; a new service would charge the whole talk again.
+  if (FTarService == nullptr && FChargedSum > 0) return true;
   bool answer = false;
   if (GetTarState() != kTarSessionCharging) OpenTarSession(true);
   if (GetTarState() == kTarSessionCharging) {

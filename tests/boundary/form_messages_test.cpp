@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "harness.h"
 #include "host_folder.h"
+#include "link/harness.h"
 
 namespace pt::host {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "harness.h"
 #include "host_folder.h"
+#include "link/harness.h"
 
 namespace pt::host {
 namespace {

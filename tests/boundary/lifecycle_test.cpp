@@ -9,8 +9,8 @@
 #include <set>
 #include <sstream>
 
-#include "harness.h"
 #include "host_folder.h"
+#include "link/harness.h"
 #include "support/cp1251.h"
 
 namespace pt::host {

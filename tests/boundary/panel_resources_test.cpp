@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
 #include "host_folder.h"
+#include "link/harness.h"
 #include "support/cp1251.h"
 
 namespace pt::host {

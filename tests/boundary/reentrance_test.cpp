@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "harness.h"
 #include "host_folder.h"
+#include "link/harness.h"
 
 namespace pt::host {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "harness.h"
 #include "host_folder.h"
+#include "link/harness.h"
 #include "support/cp1251.h"
 
 #if defined(__SANITIZE_ADDRESS__)

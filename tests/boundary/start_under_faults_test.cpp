@@ -12,15 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
 #include "host_folder.h"
-#include "request_codes.h"
+#include "link/harness.h"
+#include "link/request_codes.h"
 
 namespace pt::host {
 namespace {
 
 namespace fs = std::filesystem;
-
 
 // The blank commands with the records they take (13 bytes unless named).
 struct Command {

@@ -2,7 +2,7 @@
 // never take an account below zero, write transactions that wait their turn, and a database
 // with a table missing called damaged.
 #include "db_fixture.h"
-#include "sqlite_db.h"
+#include "exchange/sqlite_db.h"
 
 #include <sqlite3.h>
 

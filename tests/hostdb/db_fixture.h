@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "exchange_db.h"
+#include "exchange/exchange_db.h"
+#include "link/record_io.h"
 #include "pt_module.h"
-#include "record_io.h"
 
 namespace pt::host {
 

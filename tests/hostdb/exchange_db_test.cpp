@@ -1,6 +1,6 @@
 // The exchange database file: opening and refusing files, orders and queues, directory searches
 // and the longest-prefix rules of translations and prices.
-#include "exchange_db.h"
+#include "exchange/exchange_db.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The host's information panel: display formats of values, filling placeholders of any letter
 // case, a calling point's account from the exchange database, and a module template filled for a
 // browser.
-#include "panel_filler.h"
+#include "exchange/panel_filler.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "account_panel.h"
+#include "cli/panel_command.h"
 #include "db_fixture.h"
-#include "harness.h"
-#include "panel_command.h"
+#include "exchange/account_panel.h"
+#include "link/harness.h"
 #include "support/cp1251.h"
 #include "support/date_time.h"
 

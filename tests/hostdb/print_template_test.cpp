@@ -1,5 +1,5 @@
 // The host's print templates: field widths from the braces, formats, and values that do not fit.
-#include "print_template.h"
+#include "exchange/print_template.h"
 
 #include <gtest/gtest.h>
 

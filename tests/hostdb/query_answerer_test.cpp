@@ -1,10 +1,10 @@
 // The host's answers to the module's query records, built byte by byte as RunQuery sends them.
-#include "query_answerer.h"
+#include "exchange/query_answerer.h"
 
 #include <gtest/gtest.h>
 
 #include "db_fixture.h"
-#include "money_text.h"
+#include "exchange/money_text.h"
 #include "support/cp1251.h"
 
 namespace pt::host {

@@ -1,5 +1,5 @@
 // Bounded record access: every byte out of the record is refused and remembered.
-#include "record_io.h"
+#include "link/record_io.h"
 
 #include <gtest/gtest.h>
 

@@ -234,6 +234,54 @@ TEST_F(IncomingFlow, WholeOrderIsChargedAndArchived) {
   EXPECT_EQ(state.Value("99.-1"), "5");
 }
 
+// An order whose talk was charged and archived, then closed again by a second archive (kept
+// in memory or read back from its saved state, as the host does after Esc), an annul or a
+// postpone: the tariff subsystem is asked for no new service and the money stays as it was.
+enum class ThenClose { kArchive, kArchiveReloaded, kAnnul, kPostpone };
+
+class ClosingAgain : public IncomingFlow, public ::testing::WithParamInterface<ThenClose> {};
+
+TEST_P(ClosingAgain, ChargesNothingMore) {
+  auto blank = OrderWithPartyA();
+  ASSERT_TRUE(blank->Execute());
+  ASSERT_TRUE(blank->CanConnectCall(CallB()));
+  stateB_ = 2;
+  blank->OnTalkStart();
+  blank->SetTalkDuration(5);
+  blank->OnTalkEnd(0, 0);
+  stateB_ = 0;
+  connState_ = 0;
+  ASSERT_TRUE(blank->Archivate(0));
+  ASSERT_EQ(blank->FChargedSum, 5 * kPerSecond);
+  const size_t opened = host_.Sent(PT_QF_OPEN_SERVICE).size();
+  std::shared_ptr<tIncomingMTF> again = blank;
+  if (GetParam() == ThenClose::kArchiveReloaded) {
+    again = std::make_shared<tIncomingMTF>(kBlankHandle + 1, kSession, MakeDbKey(42, 0));
+    again->LoadState(blank->SaveState());
+    again->AfterCreate(true);
+  }
+  switch (GetParam()) {
+    case ThenClose::kArchive:
+    case ThenClose::kArchiveReloaded:
+      EXPECT_TRUE(again->Archivate(0));
+      EXPECT_EQ(again->FFinalSum, 5 * kPerSecond);
+      break;
+    case ThenClose::kAnnul:
+      EXPECT_FALSE(again->Annulate(0));
+      break;
+    case ThenClose::kPostpone:
+      EXPECT_FALSE(again->Postpone());
+      break;
+  }
+  EXPECT_EQ(host_.Sent(PT_QF_OPEN_SERVICE).size(), opened);
+  EXPECT_EQ(host_.Sent(PT_QF_FINISH_SERVICE).size(), 1u);
+  EXPECT_EQ(again->FChargedSum, 5 * kPerSecond);
+}
+
+INSTANTIATE_TEST_SUITE_P(IncomingFlow, ClosingAgain,
+                         ::testing::Values(ThenClose::kArchive, ThenClose::kArchiveReloaded,
+                                           ThenClose::kAnnul, ThenClose::kPostpone));
+
 TEST_F(IncomingFlow, CloseCodes) {
   // Closed before the talk began: code 0; after its start: 9; broken off: +501.
   struct Case {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "exchange/print_template.h"
 #include "fixtures/fake_host.h"
 #include "incoming/incoming_mtf.h"
-#include "print_template.h"
 #include "registry/dial_address.h"
 #include "support/clock.h"
 #include "support/cp1251.h"

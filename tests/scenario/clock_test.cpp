@@ -1,7 +1,7 @@
 // The scenario's clock: it starts where the scenario says and moves only with talks and waits,
 // and the module, the history, the saved state and the printout all see it.
+#include "scenario/sim_clock.h"
 #include "scenario_fixture.h"
-#include "sim_clock.h"
 #include "support/date_format.h"
 
 namespace pt::host {

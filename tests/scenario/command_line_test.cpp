@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "host_process.h"
+#include "scenario/scenario_steps.h"
 #include "scenario_fixture.h"
-#include "scenario_steps.h"
 
 namespace pt::host {
 namespace {

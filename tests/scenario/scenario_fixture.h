@@ -13,13 +13,13 @@
 #include <sstream>
 #include <string>
 
-#include "code_names.h"
-#include "exchange_db.h"
-#include "money_text.h"
-#include "scenario_runner.h"
+#include "exchange/exchange_db.h"
+#include "exchange/money_text.h"
+#include "exchange/workstation.h"
+#include "link/code_names.h"
+#include "scenario/scenario_runner.h"
 #include "support/cp1251.h"
 #include "support/name_value_list.h"
-#include "workstation.h"
 
 namespace pt::host {
 

@@ -55,6 +55,44 @@ TEST_F(Snapshot, EveryPageOfAnOrdersFormComesOutAsAPictureOfTheFormsSize) {
   EXPECT_NE(pictures["extra"], pictures["history"]);
 }
 
+// A picture only reads: the database file is the same byte for byte afterwards, for an order
+// in work (its tariff session open) and for an archived one.
+TEST_F(Snapshot, TakingAPictureLeavesTheDatabaseAsItWas) {
+  Run(R"([
+    {"do": "session", "operator": 17},
+    {"do": "create", "order": "open"},
+    {"do": "fill", "order": "open", "code": "495", "surname": "ИВАНОВ", "zakdur": "180"},
+    {"do": "save", "order": "open"},
+    {"do": "create", "order": "done"},
+    {"do": "fill", "order": "done", "code": "495", "surname": "ПЕТРОВ", "zakdur": "180"},
+    {"do": "call", "call": "A", "party": "A", "ani": "4957654321", "channel": 5, "state": 2},
+    {"do": "attach", "order": "done", "call": "A"},
+    {"do": "connect", "order": "done", "channel": 7},
+    {"do": "talk", "order": "done", "seconds": 20},
+    {"do": "end", "order": "done"},
+    {"do": "archive", "order": "done"},
+    {"do": "save", "order": "done"}])");
+  const std::vector<std::string> numbers = {std::to_string(Row("open").orderNumber),
+                                            std::to_string(Row("done").orderNumber)};
+  // The workstation lets the database go: what is written is in the file itself.
+  runner_.reset();
+  ws_.reset();
+  db_.reset();
+  const std::string db = (dir_ / "exchange.db").string();
+  const std::string before = HostProcess::Read(db);
+  ASSERT_FALSE(before.empty());
+  for (const std::string& number : numbers) {
+    for (const char* page : {"main", "history"}) {
+      const std::string out = (dir_ / (number + page + ".png")).string();
+      const HostProcess p = RunHost(
+          {"snapshot", out, "--db", db, "--order", number, "--page", page}, dir_, number + page);
+      ASSERT_EQ(p.exitCode, 0) << p.Err();
+      EXPECT_TRUE(HostProcess::Read(db) == before) << "order " << number << ", page " << page;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(db + "-journal"));
+}
+
 TEST_F(Snapshot, AnOrderTheDatabaseLacksOrAnUnknownPageIsRefused) {
   const std::string db = (dir_ / "exchange.db").string();
   const std::string out = (dir_ / "none.png").string();

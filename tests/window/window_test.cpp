@@ -17,24 +17,27 @@
 #include <vector>
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "exchange_db.h"
+#include "exchange/exchange_db.h"
+#include "exchange/workstation.h"
 #include "forms/custom_form.h"
-#include "harness.h"
-#include "operator_window.h"
-#include "scenario_runner.h"
+#include "link/harness.h"
+#include "operator/operator_window.h"
+#include "scenario/scenario_runner.h"
 #include "support/cp1251.h"
 #include "support/name_value_list.h"
 #include "ui/window_messages.h"
-#include "workstation.h"
 
 extern char** environ;
 
@@ -67,6 +70,43 @@ int XdoTool(std::vector<std::string> args) {
   int status = -1;
   PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 10000);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A field of the module's incoming form by its name; null when the form is not shown.
+QLineEdit* FormField(const char* name) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->objectName() == QStringLiteral("fmIncomingMTF")) {
+      return w->findChild<QLineEdit*>(QString::fromLatin1(name));
+    }
+  }
+  return nullptr;
+}
+
+// Types `text` into `field` key by key, each key waited for in the field before the next. A key
+// lost or turned into another under load (xdotool maps a spare key code for each Cyrillic letter
+// while the window may still read the old map) is seen at once: what is wrong is taken back with
+// BackSpace and the letter typed again.
+bool TypeInto(QLineEdit* field, const QString& text) {
+  if (field == nullptr) return false;
+  // The keys go where the focus is: the field must have it first (a Tab before moves it there).
+  if (!PumpUntil([&] { return field->hasFocus(); }, 5000)) return false;
+  field->clear();
+  QString typed;
+  for (const QChar c : text) {
+    const QString good = typed;
+    typed += c;
+    bool done = false;
+    for (int attempt = 0; attempt < 5 && !done; ++attempt) {
+      if (XdoTool({"type", QString(c).toStdString()}) != 0) return false;
+      done = PumpUntil([&] { return field->text() == typed; }, 1500);
+      for (int back = 0; !done && back < 8 && field->text() != good; ++back) {
+        if (XdoTool({"key", "BackSpace"}) != 0) return false;
+        PumpUntil([&] { return field->text().size() <= good.size() + 1; }, 500);
+      }
+    }
+    if (!done) return false;
+  }
+  return true;
 }
 
 TEST(Window, AHostThatPumpsGLibDrivesTheForm) {
@@ -133,22 +173,35 @@ TEST(Window, AWholeOrderTypedIntoTheForm) {
     ASSERT_EQ(XdoTool({"windowfocus", "--sync", std::to_string(window)}), 0);
     // The keys a chooser takes go in the same xdotool call as the key that opens it: the chooser
     // is modal, and this host pumps its main context only between xdotool runs.
-    const std::vector<std::vector<std::string>> keys = {
-        {"key", "ctrl+a"},  // the code party A brought
-        {"type", "--delay", "40", "4822"},
-        {"key", "--delay", "400", "Tab", "Return"},  // ТВЕРЬ of the two
-        {"key", "Tab"},                              // the place as it is
-        {"type", "--delay", "40", "12"},             // the operator there
-        {"key", "Tab"},
-        {"type", "--delay", "40", "345"},  // the order number there
-        {"key", "Tab", "Tab"},             // no phones: on to the surname
-        {"type", "--delay", "40", "ИВАНОВ ИВАН"},
-        {"key", "Tab", "Tab", "Tab"},        // completed; date, time
-        {"type", "--delay", "40", "00300"},  // 3 minutes
-        {"key", "Tab", "Tab"},               // the notes; the services
-        {"key", "--delay", "400", "space", "space", "Return"},
+    // Every field is typed key by key and checked (TypeInto): a key lost under load is typed
+    // again, never waited for.
+    struct Key {
+      std::vector<std::string> keys;  // xdotool's words, or empty to type `text` into `field`
+      const char* field;
+      QString text;
     };
-    for (const auto& k : keys) ASSERT_EQ(XdoTool(k), 0) << k.back();
+    const std::vector<Key> keys = {
+        {{"key", "ctrl+a"}, nullptr, {}},  // the code party A brought
+        {{}, "edSourceCode", QStringLiteral("4822")},
+        {{"key", "--delay", "400", "Tab", "Return"}, nullptr, {}},  // ТВЕРЬ of the two
+        {{"key", "Tab"}, nullptr, {}},                              // the place as it is
+        {{}, "edSourceOper", QStringLiteral("12")},                 // the operator there
+        {{"key", "Tab"}, nullptr, {}},
+        {{}, "edSourceNOrder", QStringLiteral("345")},  // the order number there
+        {{"key", "Tab", "Tab"}, nullptr, {}},           // no phones: on to the surname
+        {{}, "edDestName", QStringLiteral("ИВАНОВ ИВАН")},
+        {{"key", "Tab", "Tab", "Tab"}, nullptr, {}},        // completed; date, time
+        {{"type", "--delay", "40", "00300"}, nullptr, {}},  // 3 minutes
+        {{"key", "Tab", "Tab"}, nullptr, {}},               // the notes; the services
+        {{"key", "--delay", "400", "space", "space", "Return"}, nullptr, {}},
+    };
+    for (const Key& k : keys) {
+      if (k.field != nullptr) {
+        ASSERT_TRUE(TypeInto(FormField(k.field), k.text)) << k.field;
+      } else {
+        ASSERT_EQ(XdoTool(k.keys), 0) << k.keys.back();
+      }
+    }
     ASSERT_EQ(XdoTool({"key", "Escape"}), 0);
     PumpUntil([] { return false; }, 300);  // the form lets the order go
     const auto save = nlohmann::json::parse(R"({"steps": [{"do": "save", "order": "order"}]})");
@@ -267,20 +320,20 @@ TEST(Window, AWholeOrderWorkedThroughTheOperatorWindow) {
     ASSERT_TRUE(PumpUntil([&] { return form() != nullptr; })) << desk.LastLine();
     const std::string formWindow = std::to_string(form()->winId());
     ASSERT_EQ(XdoTool({"windowfocus", "--sync", formWindow}), 0);
-    const std::vector<std::vector<std::string>> keys = {
-        {"key", "ctrl+a"},
-        {"type", "--delay", "40", "4822"},
-        {"key", "--delay", "400", "Tab", "Return"},
-        {"key", "Tab"},
-        {"type", "--delay", "40", "12"},
-        {"key", "Tab"},
-        {"type", "--delay", "40", "345"},
-        {"key", "Tab", "Tab"},
-        {"type", "--delay", "40", "ИВАНОВ ИВАН"},
-        {"key", "Tab", "Tab", "Tab"},
-        {"type", "--delay", "40", "00300"},
-    };
-    for (const auto& k : keys) ASSERT_EQ(XdoTool(k), 0) << k.back();
+    ASSERT_EQ(XdoTool({"key", "ctrl+a"}), 0);
+    ASSERT_TRUE(TypeInto(FormField("edSourceCode"), QStringLiteral("4822")));
+    ASSERT_EQ(XdoTool({"key", "--delay", "400", "Tab", "Return"}), 0);
+    ASSERT_EQ(XdoTool({"key", "Tab"}), 0);
+    ASSERT_TRUE(TypeInto(FormField("edSourceOper"), QStringLiteral("12")));
+    ASSERT_EQ(XdoTool({"key", "Tab"}), 0);
+    ASSERT_TRUE(TypeInto(FormField("edSourceNOrder"), QStringLiteral("345")));
+    ASSERT_EQ(XdoTool({"key", "Tab", "Tab"}), 0);
+    ASSERT_TRUE(TypeInto(FormField("edDestName"), QStringLiteral("ИВАНОВ ИВАН")))
+        << (QApplication::focusWidget() != nullptr
+                ? QApplication::focusWidget()->objectName().toStdString()
+                : std::string("no focus"));
+    ASSERT_EQ(XdoTool({"key", "Tab", "Tab", "Tab"}), 0);
+    ASSERT_EQ(XdoTool({"type", "--delay", "40", "00300"}), 0);
     ASSERT_EQ(XdoTool({"key", "Escape"}), 0);
     ASSERT_TRUE(PumpUntil([&] {
       auto saved = db.OrderById(id);
@@ -323,6 +376,140 @@ TEST(Window, AWholeOrderWorkedThroughTheOperatorWindow) {
   EXPECT_EQ(fields.Value("11"), Utf8ToCp1251("ИВАНОВ ИВАН ПЕТРОВИЧ"));
   EXPECT_EQ(fields.Value("10"), "3123456");
   EXPECT_EQ(fields.Value("22"), std::to_string(talked)) << "the talk the timer counted";
+}
+
+// The workstation's window drives an order with its own function keys: F2 takes the call, the
+// phones are typed into the form (which has the keyboard as soon as it shows), F3 connects, F4
+// ends the talk and F8 archives; Esc in the form then leaves the archived order where it is, and
+// F8 again is refused with its reason in a message box in front of the form: the talk is paid
+// once. A second order is left in the form and the window closed: what the form holds is in the
+// database.
+TEST(Window, TheWorkstationsKeysWorkAnOrderAndItsMoneyOnce) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("pt_operator_keys_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  setenv("PT_HOST_EXE", (dir / "pt-host").c_str(), 1);
+  int argc = 1;
+  char name[] = "window_test";
+  char* argv[] = {name, nullptr};
+  int64_t before = 0, after = 0, perMinute = 0;
+  std::optional<host::OrderRow> first, second;
+  bool refusalShown = false;
+  {
+    host::ExchangeDb db = host::ExchangeDb::Create((dir / "exchange.db").string());
+    db.CreateSample();
+    db.Db().Exec("UPDATE prices SET night_price = day_price");
+    constexpr int32_t kMoscow = 1;
+    before = db.CallingPointById(kMoscow)->balance;
+    QApplication app(argc, argv);
+    host::OperatorDesk desk(db, host::ModuleLibrary::DefaultModulePath());
+    std::ostringstream err;
+    ASSERT_TRUE(desk.Start(err)) << err.str();
+    QMainWindow* window = desk.Window();
+    auto form = [] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->objectName() == QStringLiteral("fmIncomingMTF")) return w;
+      }
+      return static_cast<QWidget*>(nullptr);
+    };
+    auto button = [&](const char* name) {
+      return window->findChild<QPushButton*>(QString::fromLatin1(name));
+    };
+    // A key pressed in the workstation's own window.
+    auto key = [&](const char* k) {
+      ASSERT_EQ(XdoTool({"windowfocus", "--sync", std::to_string(window->winId())}), 0);
+      ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == window; }));
+      ASSERT_EQ(XdoTool({"key", k}), 0);
+    };
+    auto phonesTyped = [&](const char* phones) {
+      ASSERT_TRUE(PumpUntil([&] { return form() != nullptr; })) << desk.LastLine();
+      ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == form(); }))
+          << "the form takes the keyboard when it shows";
+      auto* field = form()->findChild<QLineEdit*>(QStringLiteral("edDestPhones"));
+      ASSERT_NE(field, nullptr);
+      field->setFocus();
+      ASSERT_TRUE(PumpUntil([&] { return field->hasFocus(); }));
+      ASSERT_TRUE(TypeInto(field, QString::fromLatin1(phones)));
+    };
+    EXPECT_FALSE(button("btnArchive")->isEnabled()) << "no order yet";
+    EXPECT_FALSE(button("btnEnd")->isEnabled()) << "no talk";
+    desk.OpenSession(17);
+    desk.CallArrives(5, "4957654321");
+    ASSERT_TRUE(button("btnTake")->isEnabled());
+    key("F2");
+    ASSERT_TRUE(PumpUntil([&] { return desk.CurrentOrderId() != 0; })) << desk.LastLine();
+    const int64_t id = desk.CurrentOrderId();
+    phonesTyped("3123456");
+    ASSERT_EQ(XdoTool({"key", "Escape"}), 0);
+    ASSERT_TRUE(PumpUntil([&] {
+      auto saved = db.OrderById(id);
+      return form() == nullptr && saved && saved->state.find("10=3123456") != std::string::npos;
+    })) << "the order is saved when it leaves the form";
+    EXPECT_EQ(db.OrderById(id)->queue, host::Queue::kOpen);
+
+    key("F3");
+    ASSERT_TRUE(PumpUntil([&] { return desk.Talking(); })) << desk.LastLine();
+    ASSERT_TRUE(PumpUntil([&] { return desk.TalkSeconds() >= 2; }, 8000)) << "the talk timer runs";
+    EXPECT_FALSE(button("btnArchive")->isEnabled()) << "not while the parties talk";
+    key("F4");
+    ASSERT_TRUE(PumpUntil([&] { return !desk.Talking(); })) << desk.LastLine();
+    key("F8");
+    ASSERT_TRUE(PumpUntil([&] {
+      auto r = db.OrderById(id);
+      return r && r->queue == host::Queue::kArchived;
+    })) << desk.LastLine();
+    after = db.CallingPointById(kMoscow)->balance;
+    EXPECT_FALSE(button("btnArchive")->isEnabled()) << "an archived order is closed";
+
+    // Esc in the form leaves the archived order archived.
+    ASSERT_TRUE(desk.ShowOrder());
+    ASSERT_TRUE(PumpUntil([&] { return form() != nullptr; }));
+    ASSERT_EQ(XdoTool({"windowfocus", "--sync", std::to_string(form()->winId())}), 0);
+    ASSERT_EQ(XdoTool({"key", "Escape"}), 0);
+    ASSERT_TRUE(PumpUntil([&] { return form() == nullptr; }));
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(db.OrderById(id)->queue, host::Queue::kArchived);
+
+    // F8 once more: refused, and the operator is told why.
+    key("F8");
+    ASSERT_TRUE(PumpUntil([&] {
+      auto* box = QApplication::activeModalWidget();
+      return box != nullptr && box->objectName() == QStringLiteral("operatorMessage");
+    })) << desk.LastLine();
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    refusalShown = box->text().contains(QStringLiteral("archived already"));
+    box->accept();
+    first = db.OrderById(id);
+    EXPECT_EQ(db.CallingPointById(kMoscow)->balance, after);
+
+    // A second call: its order stays in the form while the window closes.
+    desk.CallArrives(6, "4957654322");
+    key("F2");
+    ASSERT_TRUE(
+        PumpUntil([&] { return desk.CurrentOrderId() != id && desk.CurrentOrderId() != 0; }));
+    const int64_t open = desk.CurrentOrderId();
+    phonesTyped("3123457");
+    window->close();
+    second = db.OrderById(open);
+    auto rule = db.TranslationFor(kMoscow, "3123456");
+    ASSERT_TRUE(rule.has_value());
+    perMinute =
+        db.PriceFor(kMoscow, rule->tariff + std::string("3123456").substr(rule->prefix.size()))
+            ->dayPerMinute;
+  }
+  unsetenv("PT_HOST_EXE");
+  std::filesystem::remove_all(dir);
+
+  EXPECT_TRUE(refusalShown);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->queue, host::Queue::kArchived);
+  EXPECT_EQ(before - after, perMinute) << "one started minute, paid once";
+  ASSERT_TRUE(second.has_value());
+  EXPECT_NE(second->state.find("10=3123457"), std::string::npos) << second->state;
+  EXPECT_EQ(second->queue, host::Queue::kOpen);
 }
 
 }  // namespace

@@ -1,0 +1,187 @@
+// The exchange's rules for an order's life, whatever sequence of commands the operator, a
+// scenario or the module's form sends: an archived or annulled order is closed (not archived,
+// annulled or postponed again), a postponed order stays postponed until it is taken again, the
+// form letting an order go moves only an order in service, and the talk is paid once.
+#include "exchange/order_life.h"
+#include "scenario_fixture.h"
+
+namespace pt::host {
+namespace {
+
+TEST(OrderLife, EveryCommandFromEveryStatus) {
+  struct Case {
+    int32_t status;
+    OrderCommand command;
+    bool moves;
+    Queue queue;
+    int32_t next;
+    bool refused;
+  };
+  using C = OrderCommand;
+  const Case cases[] = {
+      {kStatusNew, C::kTake, true, Queue::kOpen, kStatusInService, false},
+      {kStatusNew, C::kArchive, true, Queue::kArchived, kStatusArchived, false},
+      {kStatusNew, C::kAnnul, true, Queue::kAnnulled, kStatusAnnulled, false},
+      {kStatusNew, C::kPostpone, true, Queue::kPostponed, kStatusPostponed, false},
+      {kStatusNew, C::kBackToOpen, true, Queue::kOpen, kStatusInService, false},
+      {kStatusInService, C::kArchive, true, Queue::kArchived, kStatusArchived, false},
+      {kStatusInService, C::kBackToOpen, true, Queue::kOpen, kStatusInService, false},
+      {kStatusPostponed, C::kTake, true, Queue::kOpen, kStatusInService, false},
+      {kStatusPostponed, C::kBackToOpen, false, Queue::kOpen, 0, false},
+      {kStatusPostponed, C::kArchive, true, Queue::kArchived, kStatusArchived, false},
+      {kStatusArchived, C::kArchive, false, Queue::kOpen, 0, true},
+      {kStatusArchived, C::kAnnul, false, Queue::kOpen, 0, true},
+      {kStatusArchived, C::kPostpone, false, Queue::kOpen, 0, true},
+      {kStatusArchived, C::kBackToOpen, false, Queue::kOpen, 0, false},
+      {kStatusArchived, C::kTake, false, Queue::kOpen, 0, false},
+      {kStatusAnnulled, C::kArchive, false, Queue::kOpen, 0, true},
+      {kStatusAnnulled, C::kPostpone, false, Queue::kOpen, 0, true},
+      {kStatusAnnulled, C::kBackToOpen, false, Queue::kOpen, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(OrderStatusName(c.status) + " / " + std::string(OrderCommandName(c.command)));
+    const OrderMove m = NextOrderMove(c.status, c.command);
+    EXPECT_EQ(m.moves, c.moves);
+    EXPECT_EQ(!m.refusal.empty(), c.refused) << m.refusal;
+    if (c.moves) {
+      EXPECT_EQ(m.queue, c.queue);
+      EXPECT_EQ(m.status, c.next);
+    }
+  }
+  EXPECT_EQ(NextOrderMove(kStatusArchived, OrderCommand::kAnnul).refusal,
+            "the order is archived already: it is not annulled again");
+}
+
+// What is done to the order after it was made: through the workstation's commands (the
+// exchange's rule first), the form's own archive (End confirmed: the module archives and asks
+// the exchange), Esc (the form lets the order go and asks for the open queue), or the operator
+// taking the order from its queue again.
+enum class Act { kArchive, kAnnul, kPostpone, kFormArchive, kEsc, kTake };
+
+struct RulesCase {
+  const char* name;
+  bool talk;  // a 20-second talk before the acts
+  std::vector<Act> acts;
+  Queue queue;
+  int32_t status;
+  int charges;  // how many times the talk's minute is paid
+};
+
+class ExchangeRules : public ScenarioTest, public ::testing::WithParamInterface<RulesCase> {
+ protected:
+  void Do(Act act) {
+    const uint32_t order = runner_->OrderNamed("o");
+    switch (act) {
+      case Act::kArchive:
+        ws_->Command(order, OrderCommand::kArchive);
+        break;
+      case Act::kAnnul:
+        ws_->Command(order, OrderCommand::kAnnul);
+        break;
+      case Act::kPostpone:
+        ws_->Command(order, OrderCommand::kPostpone);
+        break;
+      case Act::kFormArchive: {
+        RecordBuilder run(PT_SIZE_BLANK_VALUE);
+        ws_->Send(order, PT_MSG_BLANK_ARCHIVATE, run);
+        break;
+      }
+      case Act::kEsc:
+        ws_->StoreOrder(order);
+        ws_->Answer(PT_REQ_SESSION_TO_OPEN_QUEUE, ws_->CurrentSession(), nullptr);
+        break;
+      case Act::kTake: {
+        SendResult taken;
+        ASSERT_NE(ws_->TakeOrder(Row("o").id, ws_->CurrentSession(), &taken), 0u);
+        ASSERT_EQ(runner_->OrderNamed("o"), order);
+        break;
+      }
+    }
+    ws_->StoreOrder(order);
+    ws_->TakeEvents();
+  }
+};
+
+TEST_P(ExchangeRules, QueueStatusAndMoney) {
+  const RulesCase& c = GetParam();
+  const int64_t before = Balance(kMoscow);
+  std::string steps = OrderFromMoscow("\"zakdur\": \"180\"");
+  if (c.talk) {
+    steps = Then(steps, R"([
+      {"do": "connect", "order": "o", "channel": 7},
+      {"do": "talk", "order": "o", "seconds": 20},
+      {"do": "end", "order": "o"}
+    ])");
+  }
+  Run(steps);
+  for (Act act : c.acts) Do(act);
+  const OrderRow row = Row("o");
+  EXPECT_EQ(QueueName(row.queue), QueueName(c.queue));
+  EXPECT_EQ(OrderStatusName(row.status), OrderStatusName(c.status));
+  EXPECT_EQ(before - Balance(kMoscow), c.charges * PerMinute(kMoscow, kIvanovPhone));
+  if (c.charges > 0) {
+    const NameValueList state(Utf8ToCp1251(row.state));
+    EXPECT_EQ(state.Value("25"), StateMoney(PerMinute(kMoscow, kIvanovPhone)));
+  }
+}
+
+using A = Act;
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, ExchangeRules,
+    ::testing::Values(
+        RulesCase{"ArchiveOnce", true, {A::kArchive}, Queue::kArchived, kStatusArchived, 1},
+        RulesCase{
+            "ArchiveTwice", true, {A::kArchive, A::kArchive}, Queue::kArchived, kStatusArchived, 1},
+        RulesCase{"ArchiveEscArchive",
+                  true,
+                  {A::kArchive, A::kEsc, A::kArchive},
+                  Queue::kArchived,
+                  kStatusArchived,
+                  1},
+        RulesCase{"ArchiveEscTakeConfirmedEnd",
+                  true,
+                  {A::kArchive, A::kEsc, A::kTake, A::kFormArchive},
+                  Queue::kArchived,
+                  kStatusArchived,
+                  1},
+        RulesCase{"ConfirmedEndTwice",
+                  true,
+                  {A::kFormArchive, A::kFormArchive},
+                  Queue::kArchived,
+                  kStatusArchived,
+                  1},
+        RulesCase{"AnnulAfterArchive",
+                  true,
+                  {A::kArchive, A::kAnnul},
+                  Queue::kArchived,
+                  kStatusArchived,
+                  1},
+        RulesCase{"PostponeAfterArchive",
+                  true,
+                  {A::kArchive, A::kPostpone},
+                  Queue::kArchived,
+                  kStatusArchived,
+                  1},
+        RulesCase{"EscOfAnOrderInService", false, {A::kEsc}, Queue::kOpen, kStatusInService, 0},
+        RulesCase{"EscAfterPostpone",
+                  false,
+                  {A::kPostpone, A::kEsc},
+                  Queue::kPostponed,
+                  kStatusPostponed,
+                  0},
+        RulesCase{"PostponedTakenAgain",
+                  false,
+                  {A::kPostpone, A::kEsc, A::kTake},
+                  Queue::kOpen,
+                  kStatusInService,
+                  0},
+        RulesCase{"PostponedTakenAgainAndArchived",
+                  false,
+                  {A::kPostpone, A::kTake, A::kArchive, A::kEsc},
+                  Queue::kArchived,
+                  kStatusArchived,
+                  0}),
+    [](const ::testing::TestParamInfo<RulesCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pt::host
