@@ -117,24 +117,24 @@ TEST_F(Restart, InterfaceTextsStartFromTheirDefaultsAtEveryStart) {
     writeFile("host.ini", "[Language]\r\nFile=" + file + "\r\n");
   };
   writeFile("first.lng",
-            "[Common]\r\nCharSet=0\r\n[Messages]\r\n0118=First: no queue after a talk\r\n");
+            "[Common]\r\nCharSet=0\r\n[Messages]\r\n0115=First: no annulling after a talk\r\n");
   writeFile("second.lng", "[Common]\r\nCharSet=0\r\n[Messages]\r\n0050=Second\r\n");
-  const std::string russian = Utf8ToCp1251("Нельзя ставить в очередь бланки с разговором!");
+  const std::string russian = Utf8ToCp1251("Нельзя аннулировать бланки с разговором!");
   struct Start {
     const char* languageFile;
     std::string refusal;
   };
-  const Start starts[] = {{"first.lng", "First: no queue after a talk"},
+  const Start starts[] = {{"first.lng", "First: no annulling after a talk"},
                           {"", russian},
                           {"second.lng", russian},
-                          {"first.lng", "First: no queue after a talk"}};
+                          {"first.lng", "First: no annulling after a talk"}};
 
   Harness host;
   for (const Start& start : starts) {
     SCOPED_TRACE(start.languageFile);
     nameLanguageFile(start.languageFile);
     ASSERT_EQ(host.Initialize(), 1);
-    // An order with a talk, shown in the form, may not be postponed: the operator is told why.
+    // An order with a talk, shown in the form, may not be annulled: the operator is told why.
     const uint32_t blank = host.CreateBlank(10, 1);
     ASSERT_NE(blank, 0u);
     RecordBuilder talk(PT_SIZE_BLANK_FIELD + 4);
@@ -145,9 +145,9 @@ TEST_F(Restart, InterfaceTextsStartFromTheirDefaultsAtEveryStart) {
     RecordBuilder show(PT_SIZE_BLANK_VALUE);
     ASSERT_EQ(host.Send(blank, PT_MSG_BLANK_SHOW, show), 1);
     host.ClearRequests();
-    RecordBuilder postpone(PT_SIZE_BLANK_VALUE);
-    host.Send(blank, PT_MSG_BLANK_POSTPONE, postpone);
-    EXPECT_FALSE(postpone.GetU8(PT_M_BLANK_VALUE)) << "not postponed";
+    RecordBuilder annul(PT_SIZE_BLANK_VALUE);
+    host.Send(blank, PT_MSG_BLANK_ANNULATE, annul);
+    EXPECT_FALSE(annul.GetU8(PT_M_BLANK_VALUE)) << "not annulled";
     const auto shown = host.RequestsWith(PT_REQ_BLANK_SHOW_MESSAGE);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(std::string(

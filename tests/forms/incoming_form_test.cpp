@@ -33,6 +33,7 @@
 #include "ui/fonts.h"
 #include "ui/list_chooser.h"
 #include "ui/qt_text.h"
+#include "ui/screen.h"
 
 namespace pt {
 namespace {
@@ -538,6 +539,7 @@ TEST_F(IncomingForm, TranslatedFromItsOwnSectionOnly) {
 // Off 96 dots per inch the form is as one adjustment over all its components makes it, those the
 // incoming form adds to the base form included.
 TEST_F(IncomingForm, OffNinetySixDpiEveryComponentIsFontAdjusted) {
+  const ScopedScreenWidth wide(1280);  // no scaling
   std::unique_ptr<TfmIncomingMTF> expected;
   {
     const ScopedScreenDpi screen(96);

@@ -375,6 +375,7 @@ TEST_F(IncomingFlow, RefusalsAreInterfaceTexts) {
   EXPECT_FALSE(blank->Execute());
   callA_ = kCallA;
   blank->SetDestPhones("1234567");
+  blank->SetZakDur(180);
   talkCost_ = kNoPrice;
   EXPECT_FALSE(blank->CanExecute());
   EXPECT_EQ(blank->FLastError, W("Номер \"1234567\". Не настроены параметры тарификации!"))
