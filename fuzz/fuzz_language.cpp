@@ -1,6 +1,6 @@
 // The language file: any bytes in any declared character set read to UTF-8 texts; every table
-// entry it gives unescapes and converts to Windows-1251 as the module loads it; every window
-// section lists its lines.
+// entry it gives unescapes and converts to Windows-1251 as the module loads it; a translated
+// format never fails its callers; every window section lists its lines.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
   }
+  // A translated format is filled with its callers' arguments, whatever the file wrote.
+  for (int i : {pt::kUiTextCodeNotFound, pt::kUiTextCallingCodeNotFound, pt::kUiTextNoTariffFor}) {
+    if (const auto& value = file.Message(i)) {
+      pt::SetUiText(i, pt::Utf8ToCp1251(pt::UnescapeText(*value)));
+      (void)pt::FormatUiText(i, {"8495"});
+    }
+  }
+  pt::ResetUiTexts();
   for (std::string_view section : {"fmIncomingMTF", "fmCustomMTF", "fmMessage", "Common"}) {
     for (const auto& [key, value] : file.ReadSection(section)) {
       (void)pt::UnescapeText(value);

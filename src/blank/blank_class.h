@@ -21,6 +21,9 @@ class tBlankClass {
   virtual int32_t GetTypeId() const = 0;
   // Zero-terminated Windows-1251 text with the lifetime of the library.
   virtual const char* GetTypeName() const = 0;
+  // The type's name as the windows show it (their title and header): the name itself unless the
+  // kind has it translated.
+  virtual std::string GetTypeCaption() const { return GetTypeName(); }
   // The one template id of the kind: type number * 100 + 1000.
   int32_t TemplateId() const { return GetTypeId() * 100 + 1000; }
   // With room for at least one id: writes the template id into `ids` (little-endian int32), true.

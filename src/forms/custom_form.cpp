@@ -32,6 +32,7 @@
 #include "support/date_format.h"
 #include "support/format.h"
 #include "support/message_dialog.h"
+#include "support/ui_texts.h"
 #include "ui/fonts.h"
 #include "ui/key_codes.h"
 #include "ui/qt_text.h"
@@ -91,8 +92,13 @@ const SourceSign kSignArchived{u"\u2714", Qt::blue};
 }  // namespace
 
 TfmCustomMTF::TfmCustomMTF(const tBlankClass* blankClass)
+    : TfmCustomMTF(blankClass, QStringLiteral("fmCustomMTF")) {
+  FinishCreation();
+}
+
+TfmCustomMTF::TfmCustomMTF(const tBlankClass* blankClass, const QString& formName)
     : TModuleForm(nullptr, Qt::Window | Qt::FramelessWindowHint), FBlankClass(blankClass) {
-  setObjectName(QStringLiteral("fmCustomMTF"));
+  setObjectName(formName);
   BuildComponents();
   // Creation: no last focused control, the view-only blank, empty edits.
   FViewBlank = CreateViewBlank();
@@ -104,10 +110,9 @@ TfmCustomMTF::TfmCustomMTF(const tBlankClass* blankClass)
   pnlHdrFreeSpace->setPalette(pnlHeader->palette());
   tbsPages->setCurrentIndex(0);
   const QString typeName =
-      FBlankClass != nullptr ? FromCp1251(FBlankClass->GetTypeName()) : QString();
+      FBlankClass != nullptr ? FromCp1251(FBlankClass->GetTypeCaption()) : QString();
   lblPaymType->setText(typeName);
   setWindowTitle(typeName);
-  FinishCreation();
 }
 
 TfmCustomMTF::~TfmCustomMTF() {
@@ -270,7 +275,6 @@ void TfmCustomMTF::BuildComponents() {
 }
 
 void TfmCustomMTF::FinishCreation() {
-  // A descendant runs these again once its own components are in place.
   TranslateForm(this);
   AdjustFormFonts(this, true);
 }
@@ -477,7 +481,7 @@ void TfmCustomMTF::SetBlank(tRMTBlank* blank) {
     blank->SetForm(this);
     lblNOrder->setText(QString::number(blank->GetOrderNumber()));
     lblDate->setText(FromCp1251(FormatDateTime("DD.MM.YYYY HH:NN", blank->GetOrderTime())));
-    const QString typeName = FromCp1251(blank->BlankClass().GetTypeName());
+    const QString typeName = FromCp1251(blank->BlankClass().GetTypeCaption());
     lblPaymType->setText(typeName);
     setWindowTitle(typeName);
     RefreshView();
@@ -552,22 +556,22 @@ void TfmCustomMTF::BlankCommand(Check check, std::string_view question, Perform 
 }
 
 void TfmCustomMTF::ArchivateBlank() {
-  BlankCommand([](tRMTBlank& b) { return b.CanArchivate(); }, PT_W1251("Архивировать бланк?"),
+  BlankCommand([](tRMTBlank& b) { return b.CanArchivate(); }, UiText(kUiTextAskArchivate),
                [](tRMTBlank& b) { b.Archivate(0); });
 }
 void TfmCustomMTF::AnnulateBlank() {
-  BlankCommand([](tRMTBlank& b) { return b.CanAnnulate(); }, PT_W1251("Аннулировать заказ?"),
+  BlankCommand([](tRMTBlank& b) { return b.CanAnnulate(); }, UiText(kUiTextAskAnnulate),
                [](tRMTBlank& b) { b.Annulate(0); });
 }
 void TfmCustomMTF::PostponeBlank() {
-  BlankCommand([](tRMTBlank& b) { return b.CanPostpone(); }, PT_W1251("Отложить заказ?"),
+  BlankCommand([](tRMTBlank& b) { return b.CanPostpone(); }, UiText(kUiTextAskPostpone),
                [](tRMTBlank& b) { b.Postpone(); });
 }
 void TfmCustomMTF::ExecuteBlank() {
   BlankCommand([](tRMTBlank& b) { return b.CanExecute(); }, {}, [](tRMTBlank& b) { b.Execute(); });
 }
 void TfmCustomMTF::DuplicateBlank() {
-  BlankCommand([](tRMTBlank& b) { return b.CanDuplicate(); }, PT_W1251("Создать дубль бланка?"),
+  BlankCommand([](tRMTBlank& b) { return b.CanDuplicate(); }, UiText(kUiTextAskDuplicate),
                [](tRMTBlank& b) { b.Duplicate(0); });
 }
 
@@ -583,7 +587,7 @@ void TfmCustomMTF::AttachAs(char party) {
   std::shared_ptr<tRMTCall> call = current != nullptr ? current->QueryCurrentCall() : nullptr;
   if (FBlank == nullptr) return;
   if (call == nullptr) {
-    FBlank->ShowHostMessage(PT_W1251("Не указан вызов для привязки!"));
+    FBlank->ShowHostMessage(UiText(kUiTextNoCallToAttach));
     return;
   }
   if (!FBlank->CanAttachCall(party)) {

@@ -152,8 +152,11 @@ class TfmCustomMTF : public TModuleForm, public tBlankView {
   virtual void RefreshView();
   virtual void UpdateMenu() {}
 
-  // Creation steps a descendant runs again after adding its components: translation and the
-  // font adjustment.
+  // For a descendant named `formName`: the base form is built but not yet translated nor
+  // font-adjusted; the descendant calls FinishCreation once its own components are in place, so
+  // the form is translated from its own section only and every component is adjusted.
+  TfmCustomMTF(const tBlankClass* blankClass, const QString& formName);
+  // The last creation steps: translation from the form's section and the font adjustment.
   void FinishCreation();
   // True when the page tabs, pages and header are set for reading only.
   void SetReadOnlyLook(bool readOnly);

@@ -13,6 +13,7 @@
 #include "support/cp1251.h"
 #include "support/duration.h"
 #include "support/format.h"
+#include "support/ui_texts.h"
 #include "ui/edit_helpers.h"
 #include "ui/edits.h"
 #include "ui/list_chooser.h"
@@ -93,10 +94,12 @@ void TfmIncomingMTF::edSourceCodeExit(QWidget*, int reason, QWidget*& next) {
     blank->FSourceDirValue = details.DirValue;
   }
   if (!StillBound(blank)) return;
+  names = UsableSettlementNames(names);
   if (names.empty()) {
-    blank->ShowHostMessage(std::string(PT_W1251("Код \"8")) + code +
-                           std::string(PT_W1251("\"не найден в базе данных!")));
+    blank->ShowHostMessage(FormatUiText(kUiTextCodeNotFound, {code}));
     if (!StillBound(blank)) return;
+    // The settlement shown belonged to the code before.
+    edSourcePlace->clear();
   } else {
     const int32_t taken =
         PickCandidate(names, reason, edSourceCode, edSourcePlace->width() + edSourceCode->width(),
@@ -131,7 +134,7 @@ void TfmIncomingMTF::edSourcePlaceExit(QWidget*, int reason, QWidget*& next) {
   if (!StillBound(blank)) return;
   if (candidates.empty()) {
     edSourceCode->clear();
-    blank->ShowHostMessage(PT_W1251("Город не найден в базе данных!"));
+    blank->ShowHostMessage(UiText(kUiTextPlaceNotFound));
     if (!StillBound(blank)) return;
   } else {
     // A line per settlement: its last name (trimmed, at most 25 characters) and its code.
@@ -223,7 +226,7 @@ void TfmIncomingMTF::edDestNameExit(QWidget*, int reason, QWidget*& next) {
   FindSubscribersByName(blank->GetDbIndex(), name, &candidates);
   if (!StillBound(blank)) return;
   if (candidates.empty()) {
-    blank->ShowHostMessage(PT_W1251("Абонент не найден в базе данных!"));
+    blank->ShowHostMessage(UiText(kUiTextSubscriberNotFound));
     if (!StillBound(blank)) return;
   } else {
     // A line per subscriber: the number in 12 places, a tab; the name in 25 places and a tab; the

@@ -104,8 +104,8 @@ std::vector<std::string> CategoryNames() {
   return SplitCommaList(UiText(kCategoryIndex));
 }
 
-TfmIncomingMTF::TfmIncomingMTF(const tBlankClass* blankClass) : TfmCustomMTF(blankClass) {
-  setObjectName(QStringLiteral("fmIncomingMTF"));
+TfmIncomingMTF::TfmIncomingMTF(const tBlankClass* blankClass)
+    : TfmCustomMTF(blankClass, QStringLiteral("fmIncomingMTF")) {
   BuildFields();
   // Position: two fifths across the screen, centred vertically.
   move((2 * ScreenWidth()) / 5 - width() / 2, (ScreenHeight() - height()) / 2);
@@ -132,7 +132,7 @@ TfmIncomingMTF::TfmIncomingMTF(const tBlankClass* blankClass) : TfmCustomMTF(bla
   RegisterExitHandler(edDestPhones, handler(&TfmIncomingMTF::edDestPhonesExit));
   RegisterExitHandler(edDestName, handler(&TfmIncomingMTF::edDestNameExit));
   ClearForm();
-  // Translation and the font adjustment again, over the fields too.
+  // Translated from this form's section and font-adjusted once, over every component.
   FinishCreation();
 }
 

@@ -71,6 +71,14 @@ int32_t FindSettlementByCode(int32_t dbIndex, std::string_view code,
   return 0;
 }
 
+std::vector<std::string> UsableSettlementNames(const std::vector<std::string>& names) {
+  std::vector<std::string> usable;
+  for (const std::string& name : names) {
+    if (!Trim(name).empty()) usable.push_back(name);
+  }
+  return usable;
+}
+
 int32_t FindSettlementsByName(int32_t dbIndex, std::string_view searchText,
                               std::vector<std::string>* result) {
   if (result == nullptr) return 1;

@@ -25,6 +25,11 @@ struct tSettlementDetails {
 int32_t FindSettlementByCode(int32_t dbIndex, std::string_view code,
                              std::vector<std::string>* names, tSettlementDetails* details);
 
+// The names of a settlement found by its code that a caller may take: those with more than
+// blanks, in order. None is "not found", also for an answered query (its empty names text gives one
+// empty name).
+std::vector<std::string> UsableSettlementNames(const std::vector<std::string>& names);
+
 // Looks up settlements by `searchText` (at most 128 characters are sent). Every answered name,
 // upper-cased, that begins with the search text (or every name when the text holds "%") adds the
 // comma list "code,name", the code without the access prefix. 1 without a result list; the

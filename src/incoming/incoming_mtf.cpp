@@ -6,6 +6,7 @@
 #include "support/comma_list.h"
 #include "support/cp1251.h"
 #include "support/format.h"
+#include "support/ui_texts.h"
 #include "tariff/blank_tar_service.h"
 #include "tariff/incoming_blank_tar_session.h"
 #include "wire/host_requests.h"
@@ -139,7 +140,11 @@ std::shared_ptr<tRMTBlank> tIncomingMTFClass::Create(uint32_t hostHandle, uint32
 }
 
 const char* tIncomingMTFClass::GetTypeName() const {
-  return PT_W1251("Входящий").data();
+  return DefaultUiText(kUiTextTypeName).data();
+}
+
+std::string tIncomingMTFClass::GetTypeCaption() const {
+  return UiText(kUiTextTypeName);
 }
 
 std::string tIncomingMTFClass::DescribeState(const char* data, int32_t length) const {

@@ -208,6 +208,8 @@ class tIncomingMTFClass : public tBlankClass {
                                     int64_t dbKey) const override;
   int32_t GetTypeId() const override { return 3; }
   const char* GetTypeName() const override;
+  // The interface text of the type name.
+  std::string GetTypeCaption() const override;
   // "(code)   place -> number" of a saved incoming blank; empty on any failure.
   std::string DescribeState(const char* data, int32_t length) const override;
 

@@ -16,6 +16,7 @@
 #include "support/cp1251.h"
 #include "support/format.h"
 #include "support/message_dialog.h"
+#include "support/ui_texts.h"
 #include "tariff/blank_tar_service.h"
 #include "tariff/incoming_blank_tar_session.h"
 
@@ -62,12 +63,12 @@ bool tIncomingMTF::CanExecute() {
   const std::string previous = FLastError;
   bool ready = false;
   if (!PartyAPresent()) {
-    FLastError = PT_W1251("Нет вызывающего абонента!");
+    FLastError = UiText(kUiTextNoPartyA);
   } else {
     CallRef b = GetCall('B');
     bool bConnected = b != nullptr && b->GetCallState() == 2;
     if (!bConnected && GetDialList('B')->AddressCount() == 0) {
-      FLastError = PT_W1251("Не введен телефон вызываемого абонента!");
+      FLastError = UiText(kUiTextNoCalledPhone);
     } else {
       std::string services = GetAllServices();
       std::string called = GetCalledNumber();
@@ -77,8 +78,7 @@ bool tIncomingMTF::CanExecute() {
                              GetCalledChannel(), services, false);
       }
       if (cost < 0) {
-        FLastError =
-            Format(PT_W1251("Номер \"%s\". Не настроены параметры тарификации!"), {called});
+        FLastError = FormatUiText(kUiTextNoTariffFor, {called});
       } else {
         ready = true;
       }
@@ -115,7 +115,7 @@ bool tIncomingMTF::CheckAnnul(std::string& reason) {
     }
   }
   if (FTalkDuration > 0) {
-    reason = PT_W1251("Нельзя аннулировать бланки с разговором!");
+    reason = UiText(kUiTextNoAnnulWithTalk);
     return false;
   }
   Money sum = Rounded(GetCost());
@@ -129,12 +129,12 @@ bool tIncomingMTF::CheckAnnul(std::string& reason) {
     }
   }
   if (sum > 0) {
-    reason = PT_W1251("Нельзя аннулировать бланки с суммой!");
+    reason = UiText(kUiTextNoAnnulWithSum);
     return false;
   }
   std::vector<std::string> notes;
   if (FServNotes.empty() && ListAvailableNotes(&notes) > 0) {
-    reason = PT_W1251("Нельзя аннулировать бланки без отметок!");
+    reason = UiText(kUiTextNoAnnulWithoutMarks);
     return false;
   }
   return true;
@@ -178,7 +178,7 @@ bool tIncomingMTF::Postpone() {
   SelectPartyACall();
   const bool hadConnection = GetConnection() != nullptr;
   if (Rounded(GetCost()) > 0 || FTalkDuration > 0) {
-    if (IsShown()) ShowHostMessage(PT_W1251("Нельзя ставить в очередь бланки с разговором!"));
+    if (IsShown()) ShowHostMessage(UiText(kUiTextNoPostponeWithTalk));
     return false;
   }
   if (CallRef b = GetCall('B'); b != nullptr && hadConnection) DropCall(b, FTarService);
@@ -191,7 +191,7 @@ bool tIncomingMTF::Postpone() {
 
 bool tIncomingMTF::Execute() {
   if (!PartyAPresent()) {
-    ShowHostMessage(PT_W1251("Нет вызывающего абонента!"));
+    ShowHostMessage(UiText(kUiTextNoPartyA));
     return false;
   }
   if (GetConnection() != nullptr) {
@@ -224,9 +224,7 @@ bool tIncomingMTF::Execute() {
     return tRMTBlank::Execute();
   }
   if (IsShown()) {
-    ShowHostMessage(GetTarErrorCode() != 0
-                        ? SessionErrorText()
-                        : std::string(PT_W1251("Недостаточно денег для разговора!")));
+    ShowHostMessage(GetTarErrorCode() != 0 ? SessionErrorText() : UiText(kUiTextNoMoneyForTalk));
   }
   return false;
 }
@@ -237,16 +235,14 @@ BlankRef tIncomingMTF::Duplicate(int32_t kind) {
   const bool moneyTaken = Rounded(GetCost()) > 0;
   // Every way out leaves the session as it found it: the lock is given back
   // also when the operator declines or no copy comes (it would stay locked).
-  if (moneyTaken &&
-      MessageDialog(PT_W1251("После дублирования текущий\r\n бланк будет архивирован! \r\n"
-                             "        Продолжить?"),
-                    MsgDlgType::kWarning, kMbYes | kMbNo, 10000, kMrNo) != kMrYes) {
+  if (moneyTaken && MessageDialog(UiText(kUiTextAskDuplicateArchives), MsgDlgType::kWarning,
+                                  kMbYes | kMbNo, 10000, kMrNo) != kMrYes) {
     UnlockSession();
     return nullptr;
   }
   BlankRef copy = tRMTBlank::Duplicate(kind);
   if (copy == nullptr) {
-    FLastError = PT_W1251("Не удается создать дубль бланка!");
+    FLastError = UiText(kUiTextNoDuplicate);
     ShowLastError();
     UnlockSession();
     return nullptr;

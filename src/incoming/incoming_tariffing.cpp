@@ -16,6 +16,7 @@
 #include "support/clock.h"
 #include "support/comma_list.h"
 #include "support/cp1251.h"
+#include "support/ui_texts.h"
 #include "tariff/blank_tar_service.h"
 #include "tariff/incoming_blank_tar_session.h"
 #include "wire/host_requests.h"
@@ -185,7 +186,7 @@ bool tIncomingMTF::CreateServiceForCall() {
   if (FTarService != nullptr) {
     b->SetFlag18(0);
     if (GetPermittedDuration() < 1) {
-      ShowHostMessage(PT_W1251("Недостаточно денег для разговора!"));
+      ShowHostMessage(UiText(kUiTextNoMoneyForTalk));
     }
   } else {
     ShowHostMessage(SessionErrorText());
@@ -223,7 +224,7 @@ bool tIncomingMTF::ChargeServices() {
       if (updated) {
         FLastError.clear();
         answer = service->GetPermittedSeconds() >= 0;
-        if (!answer) FLastError = PT_W1251("Недостаточно денег для оплаты услуг!");
+        if (!answer) FLastError = UiText(kUiTextNoMoneyForServices);
       } else {
         FLastError = SessionErrorText();
       }
@@ -305,10 +306,13 @@ void tIncomingMTF::OnCallAttached(const CallRef& call) {
       tSettlementDetails details;
       if (FindSettlementByCode(GetDbIndex(), dialled, &names, &details) == 0) {
         FSourceDirValue = details.DirValue;
-        if (!names.empty()) FSourcePlace = names.front();
+      }
+      // An answer without a name is "not found": an empty name never becomes the settlement.
+      names = UsableSettlementNames(names);
+      if (!names.empty()) {
+        FSourcePlace = names.front();
       } else if (IsShown()) {
-        ShowHostMessage(PT_W1251("Код ").data() + ("\"" + dialled + "\"") +
-                        PT_W1251(" не найден в базе данных!").data());
+        ShowHostMessage(FormatUiText(kUiTextCallingCodeNotFound, {dialled}));
       }
     }
   }
@@ -341,7 +345,7 @@ bool tIncomingMTF::CanConnectCall(const CallRef& call) {
   if (party != 'B') return true;
   CallRef a = GetCall('A');
   if (a == nullptr || a->GetCallState() != 2) {
-    ShowHostMessage(PT_W1251("Абонент А недоступен!"));
+    ShowHostMessage(UiText(kUiTextPartyAAway));
     return false;
   }
   double t = GetTariffTime();

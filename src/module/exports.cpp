@@ -10,6 +10,7 @@
 #include "registry/object_manager.h"
 #include "support/cp1251.h"
 #include "support/format.h"
+#include "support/language_file.h"
 #include "support/log.h"
 #include "ui/application.h"
 #include "wire/host_gate.h"
@@ -93,6 +94,8 @@ extern "C" PT_EXPORT int32_t PT_CALL PT_Initialize(uintptr_t appHandle, int32_t*
     link.Callback = hostCallback;
     link.TypeId = d.BlankClass->GetTypeId();
     LinkRegistryToHost();
+    // Nothing of an earlier start's language stays.
+    StartUiTexts();
     if (d.Form == nullptr && d.FormClass != nullptr) {
       if (!StartUi()) throw std::runtime_error("no application for the module's windows");
       d.Form = d.FormClass->Create(d.BlankClass);

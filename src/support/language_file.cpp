@@ -115,6 +115,13 @@ void CloseLanguageFile() {
   OpenFile().reset();
 }
 
+void StartUiTexts() {
+  CloseLanguageFile();
+  ResetUiTexts();
+  OpenLanguageFile();
+  CloseLanguageFile();
+}
+
 const tLanguageFile* OpenedLanguageFile() {
   return OpenFile() ? &*OpenFile() : nullptr;
 }

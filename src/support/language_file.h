@@ -1,10 +1,10 @@
 // The language file: an INI text that replaces the module's interface texts. Section "Common" key
-// "CharSet" names the Windows character set its texts are written in; section "Messages" keys
-// "0001".."0100" replace UiTexts entries; a section named after a form holds "Property" or
-// "component.Property" keys for that form. The file is named by the setting File of section
-// [Language] in the host's settings file (<host>.ini beside the host executable), empty by default;
-// a relative path is taken from the host executable's folder. A form opens the file, reads it and
-// releases it again, so every form reads the file anew.
+// "CharSet" names the Windows character set its texts are written in; section "Messages" keys of
+// four digits ("0001" up to kUiTextCount) replace UiTexts entries; a section named after a form
+// holds "Property" or "component.Property" keys for that form. The file is named by the setting
+// File of section [Language] in the host's settings file (<host>.ini beside the host executable),
+// empty by default; a relative path is taken from the host executable's folder. A form opens the
+// file, reads it and releases it again, so every form reads the file anew.
 #pragma once
 
 #include <array>
@@ -64,6 +64,9 @@ bool OpenLanguageFile();
 void LoadUiTexts();
 // Releases the open language file.
 void CloseLanguageFile();
+// The interface texts of a start: every UiTexts entry back to its default, then the texts of the
+// language file the setting names now (none: the defaults stay); the file is released again.
+void StartUiTexts();
 // The open language file, or null.
 const tLanguageFile* OpenedLanguageFile();
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "support/cp1251.h"
+#include "support/errors.h"
 
 namespace pt {
 namespace {
@@ -73,7 +74,21 @@ constexpr Default kDefaults[] = {
     {93, PT_W1251("Неизвестная ошибка ZeltDLL. Error: %d(0x%x)")},
     {94, PT_W1251("Неизвестная ошибка тарификации! Индекс базы %d. Код: %d(0x%x)")},
     {100, PT_W1251("Конференц-связь")},
+#define PT_UI_TEXT_DEFAULT(name, index, text) {index, PT_W1251(text)},
+    PT_UI_TEXTS_AFTER_100(PT_UI_TEXT_DEFAULT)
+#undef PT_UI_TEXT_DEFAULT
 };
+
+// The entries after the first hundred follow one another without a gap up to the last one.
+constexpr bool EntriesAfterTheFirstHundredFollowOn() {
+  int expected = kUiTextFirstHundred + 1;
+  for (const Default& d : kDefaults) {
+    if (d.index <= kUiTextFirstHundred) continue;
+    if (d.index != expected++) return false;
+  }
+  return expected == kUiTextCount + 1;
+}
+static_assert(EntriesAfterTheFirstHundredFollowOn());
 
 constexpr std::array<std::string_view, kUiTextCount + 1> MakeDefaultTable() {
   std::array<std::string_view, kUiTextCount + 1> table{};
@@ -113,6 +128,14 @@ std::string_view DefaultUiText(int index) {
 
 void ResetUiTexts() {
   for (int i = 1; i <= kUiTextCount; ++i) SetUiText(i, kDefaultTable[static_cast<size_t>(i)]);
+}
+
+std::string FormatUiText(int index, std::initializer_list<FormatArg> args) {
+  try {
+    return Format(UiText(index), args);
+  } catch (const ConvertError&) {
+    return Format(DefaultUiText(index), args);
+  }
 }
 
 }  // namespace pt

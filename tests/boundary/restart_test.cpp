@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <string>
 
 #include "host_folder.h"
@@ -104,6 +105,57 @@ TEST_F(Restart, TheLibraryUnloadsAndLoadsAgainCleanly) {
   EXPECT_TRUE(again.FreeObject(blank));
   EXPECT_EQ(again.Finalize(&rc), 1);
   EXPECT_EQ(rc, PT_RC_OK);
+}
+
+// Starts of one loaded library: each takes its interface texts from the language file the host's
+// settings name at that start, or keeps the defaults when they name none.
+TEST_F(Restart, InterfaceTextsStartFromTheirDefaultsAtEveryStart) {
+  const auto writeFile = [this](const std::string& name, const std::string& bytes) {
+    std::ofstream(folder_.Path() / name, std::ios::binary) << bytes;
+  };
+  const auto nameLanguageFile = [&writeFile](const std::string& file) {
+    writeFile("host.ini", "[Language]\r\nFile=" + file + "\r\n");
+  };
+  writeFile("first.lng",
+            "[Common]\r\nCharSet=0\r\n[Messages]\r\n0115=First: no annulling after a talk\r\n");
+  writeFile("second.lng", "[Common]\r\nCharSet=0\r\n[Messages]\r\n0050=Second\r\n");
+  const std::string russian = Utf8ToCp1251("Нельзя аннулировать бланки с разговором!");
+  struct Start {
+    const char* languageFile;
+    std::string refusal;
+  };
+  const Start starts[] = {{"first.lng", "First: no annulling after a talk"},
+                          {"", russian},
+                          {"second.lng", russian},
+                          {"first.lng", "First: no annulling after a talk"}};
+
+  Harness host;
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.languageFile);
+    nameLanguageFile(start.languageFile);
+    ASSERT_EQ(host.Initialize(), 1);
+    // An order with a talk, shown in the form, may not be annulled: the operator is told why.
+    const uint32_t blank = host.CreateBlank(10, 1);
+    ASSERT_NE(blank, 0u);
+    RecordBuilder talk(PT_SIZE_BLANK_FIELD + 4);
+    talk.I32(PT_M_BLANK_FIELD_TYPE, PT_FIELD_TALK_DURATION)
+        .I32(PT_M_BLANK_FIELD_DATA_OFFSET, PT_SIZE_BLANK_FIELD)
+        .I32(PT_SIZE_BLANK_FIELD, 30);
+    ASSERT_EQ(host.Send(blank, PT_MSG_BLANK_SET_FIELD, talk), 1);
+    RecordBuilder show(PT_SIZE_BLANK_VALUE);
+    ASSERT_EQ(host.Send(blank, PT_MSG_BLANK_SHOW, show), 1);
+    host.ClearRequests();
+    RecordBuilder annul(PT_SIZE_BLANK_VALUE);
+    host.Send(blank, PT_MSG_BLANK_ANNULATE, annul);
+    EXPECT_FALSE(annul.GetU8(PT_M_BLANK_VALUE)) << "not annulled";
+    const auto shown = host.RequestsWith(PT_REQ_BLANK_SHOW_MESSAGE);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(std::string(
+                  reinterpret_cast<const char*>(shown[0]->record.data() + PT_R_SHOW_MESSAGE_TEXT)),
+              start.refusal);
+    EXPECT_TRUE(host.FreeObject(blank));
+    ASSERT_EQ(host.Finalize(), 1);
+  }
 }
 
 TEST_F(Restart, AThousandStartsAndStopsKeepTheHeapFlat) {

@@ -96,6 +96,23 @@ TEST(FindSettlementByCode, NamesTextSplitAtEveryComma) {
   }
 }
 
+// What a caller may take of those names: none is "not found".
+TEST(FindSettlementByCode, UsableNamesLeaveOutEmptyOnes) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> usable;
+  } cases[] = {
+      {"", {}}, {",", {}}, {"  ,\t", {}}, {",A,,B", {"A", "B"}}, {" a b ,c", {" A B ", "C"}},
+  };
+  for (const Case& c : cases) {
+    QueryHost host;
+    host.Answer(kSettlement, [&](QueryBytes& q) { PutSettlement(q, 506, 0, "1", c.text); });
+    std::vector<std::string> names;
+    ASSERT_EQ(FindSettlementByCode(0, "1", &names, nullptr), 0);
+    EXPECT_EQ(UsableSettlementNames(names), c.usable) << c.text;
+  }
+}
+
 TEST(FindSettlementByCode, NotAnsweredGivesTheStatusAndChangesNothingElse) {
   QueryHost host;
   host.OnQuery(kSettlement, [](QueryBytes& q, uint8_t*) {

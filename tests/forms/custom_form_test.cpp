@@ -28,6 +28,7 @@
 #include "support/clock.h"
 #include "support/cp1251.h"
 #include "support/message_dialog.h"
+#include "support/ui_texts.h"
 #include "ui/qt_text.h"
 #include "ui/screen.h"
 #include "ui/window_messages.h"
@@ -434,6 +435,49 @@ TEST_F(BaseForm, AttachingWithoutACurrentCallTellsTheOperator) {
   const char* text = reinterpret_cast<const char*>(shown[0].record.data() + PT_R_SHOW_MESSAGE_TEXT);
   EXPECT_EQ(std::string(text), W("Не указан вызов для привязки!"));
   EXPECT_TRUE(host_.With(PT_REQ_SESSION_ATTACH_CALL).empty());
+}
+
+// The questions and the message come from the interface-text table, so a language file
+// translates them.
+TEST_F(BaseForm, CommandQuestionsAndTheAttachMessageAreInterfaceTexts) {
+  struct Restore {
+    ~Restore() { ResetUiTexts(); }
+  } restore;
+  struct Case {
+    void (TfmCustomMTF::*command)();
+    int entry;
+    const char* russian;
+  };
+  const Case cases[] = {
+      {&TfmCustomMTF::ArchivateBlank, kUiTextAskArchivate, "Архивировать бланк?"},
+      {&TfmCustomMTF::AnnulateBlank, kUiTextAskAnnulate, "Аннулировать заказ?"},
+      {&TfmCustomMTF::PostponeBlank, kUiTextAskPostpone, "Отложить заказ?"},
+      {&TfmCustomMTF::DuplicateBlank, kUiTextAskDuplicate, "Создать дубль бланка?"},
+  };
+  std::vector<std::string> questions;
+  ScopedMessageDialogAnswerer answer([&](const MessageDialogRequest& r) {
+    questions.emplace_back(r.text);
+    return kMrCancel;
+  });
+  ShowBound();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.russian);
+    questions.clear();
+    (form_.get()->*c.command)();
+    EXPECT_EQ(questions, std::vector<std::string>{W(c.russian)}) << "the default";
+    SetUiText(c.entry, "Translated?");
+    questions.clear();
+    (form_.get()->*c.command)();
+    EXPECT_EQ(questions, std::vector<std::string>{"Translated?"});
+  }
+  SetUiText(kUiTextNoCallToAttach, "No call to attach!");
+  host_.requests.clear();
+  QTest::keyClick(form_->edA, Qt::Key_PageUp, Qt::ControlModifier);
+  const auto shown = host_.With(PT_REQ_BLANK_SHOW_MESSAGE);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(
+      std::string(reinterpret_cast<const char*>(shown[0].record.data() + PT_R_SHOW_MESSAGE_TEXT)),
+      "No call to attach!");
 }
 
 TEST_F(BaseForm, AWindowRendersIntoAPngFile) {

@@ -1,5 +1,5 @@
 // The English language file shipped with the module (lang/English.lng): Windows-1252 text of
-// character set 0 holding all one hundred interface texts, and, once the host's settings file
+// character set 0 holding every interface text, and, once the host's settings file
 // names it, no Russian text left in any window of the module: the editing forms, the list chooser
 // and the message dialogs. The windows are walked whole, so a component added later is covered.
 #include <gtest/gtest.h>
@@ -276,6 +276,21 @@ TEST_F(EnglishLanguage, NoWindowShowsRussianText) {
       EXPECT_EQ(window->property(kCharSetProperty).toInt(), kAnsiCharSet) << w.name;
     }
   }
+}
+
+TEST_F(EnglishLanguage, AnOrderShownInTheFormIsEnglishToo) {
+  UseEnglish();
+  LoadTexts();
+  TfmIncomingMTF form(&IncomingMTFClass());
+  const auto blank = std::make_shared<tIncomingMTF>(100, 7, -1);
+  form.SetBlank(blank.get());
+  ASSERT_TRUE(form.isVisible());
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Incoming"));
+  EXPECT_EQ(form.lblPaymType->text(), QStringLiteral("Incoming"));
+  EXPECT_EQ(RussianTexts(&form), std::vector<std::string>());
+  form.SetBlank(nullptr);
+  // What crosses the boundary keeps the type's own name.
+  EXPECT_EQ(std::string(IncomingMTFClass().GetTypeName()), Utf8ToCp1251("Входящий"));
 }
 
 TEST_F(EnglishLanguage, AcceleratorsStayAndDifferOnEachPage) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fixtures/fake_query_host.h"
+#include "fixtures/language_folder.h"
 #include "incoming/incoming_mtf.h"
 #include "module/descriptor.h"
 #include "registry/rmt_call.h"
@@ -29,8 +30,10 @@
 #include "support/date_time.h"
 #include "support/ui_texts.h"
 #include "ui/edits.h"
+#include "ui/fonts.h"
 #include "ui/list_chooser.h"
 #include "ui/qt_text.h"
+#include "ui/screen.h"
 
 namespace pt {
 namespace {
@@ -133,8 +136,9 @@ class IncomingForm : public ::testing::Test {
         if (byCode) q.SetI32(e + PT_Q_SETTLEMENT_EL_DIR_VALUE, 17);
       }
       q.SetI32(PT_Q_SETTLEMENT_COUNT, n);
-      // A code the directory does not know is refused, as the reference host does.
-      q.Answer(byCode && n == 0 ? 2 : 0, 0);
+      // A code the directory does not know is refused, as the reference host does (or answered
+      // without an element, as other hosts do).
+      q.Answer(byCode && n == 0 ? unknownCodeStatus_ : 0, 0);
       return true;
     });
     host_.Answer(PT_QF_SUBSCRIBER, [this](fake::QueryBytes& q) {
@@ -247,6 +251,7 @@ class IncomingForm : public ::testing::Test {
   uint32_t callA_ = 0, callB_ = 0, connection_ = 0;
   int32_t connState_ = 0;
   int dialFlag_ = 0;
+  int32_t unknownCodeStatus_ = 2;
   std::shared_ptr<tIncomingMTF> blank_;
   std::unique_ptr<TfmIncomingMTF> form_;
 };
@@ -515,6 +520,49 @@ TEST_F(IncomingForm, AcceleratorsOfTheCaptions) {
   EXPECT_EQ(QApplication::focusWidget(), form_->mmNotes) << "the memo on the additional page";
 }
 
+// ---- Creation: translation and fonts ----
+
+TEST_F(IncomingForm, TranslatedFromItsOwnSectionOnly) {
+  test::LanguageFolder folder;
+  folder.WriteLanguageFile(
+      "[Common]\r\nCharSet=0\r\n"
+      "[fmCustomMTF]\r\nLabel17.Caption=Nr.\r\nmiArchivate.Caption=Base archive\r\n"
+      "[fmIncomingMTF]\r\nmiArchivate.Caption=Archive\r\n");
+  TfmIncomingMTF incoming(&IncomingMTFClass());
+  EXPECT_EQ(incoming.Label17->text(), U("№")) << "the base form's section is not this form's";
+  EXPECT_EQ(incoming.miArchivate->text(), QStringLiteral("Archive"));
+  TfmCustomMTF base(&IncomingMTFClass());
+  EXPECT_EQ(base.Label17->text(), QStringLiteral("Nr."));
+  EXPECT_EQ(base.miArchivate->text(), QStringLiteral("Base archive"));
+}
+
+// Off 96 dots per inch the form is as one adjustment over all its components makes it, those the
+// incoming form adds to the base form included.
+TEST_F(IncomingForm, OffNinetySixDpiEveryComponentIsFontAdjusted) {
+  const ScopedScreenWidth wide(1280);  // no scaling
+  std::unique_ptr<TfmIncomingMTF> expected;
+  {
+    const ScopedScreenDpi screen(96);
+    expected = std::make_unique<TfmIncomingMTF>(&IncomingMTFClass());
+  }
+  const ScopedScreenDpi screen(72);
+  AdjustFormFonts(expected.get(), true);
+  const TfmIncomingMTF form(&IncomingMTFClass());
+  const QList<QWidget*> want = expected->findChildren<QWidget*>();
+  const QList<QWidget*> got = form.findChildren<QWidget*>();
+  ASSERT_EQ(got.size(), want.size());
+  for (qsizetype i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(got[i]->objectName().toStdString());
+    ASSERT_EQ(got[i]->objectName(), want[i]->objectName());
+    EXPECT_EQ(got[i]->font(), want[i]->font());
+    EXPECT_NE(got[i]->font().family(), QStringLiteral("MS Sans Serif"));
+  }
+  // A title the incoming form adds: 11 pixels, 11 points here, made 2 points smaller.
+  const QFont title = form.findChild<QLabel*>(QStringLiteral("lblCallingPartyTitle"))->font();
+  EXPECT_EQ(title.family(), QStringLiteral("Arial"));
+  EXPECT_EQ(title.pointSize(), 9);
+}
+
 // ---- Field entry ----
 
 TEST_F(IncomingForm, CodeWithOneSettlementIsCompletedByTab) {
@@ -599,6 +647,36 @@ TEST_F(IncomingForm, LookupsThatFindNothingTellTheOperatorByteForByte) {
   EXPECT_TRUE(form_->edSourceCode->text().isEmpty()) << "the place lookup empties the code";
   EXPECT_EQ(Utf8(form_->edSourcePlace->text()), "ТМУТАРАКАНЬ");
   EXPECT_EQ(Utf8(form_->edDestName->text()), "СИДОРОВ");
+}
+
+// An unknown code, whether the directory refuses it or answers no element: the operator is told,
+// the settlement of the code before goes, and the code stays as typed.
+TEST_F(IncomingForm, UnknownCodeClearsTheSettlementOfTheCodeBefore) {
+  blank_->FSourceCode = "495";
+  blank_->FSourcePlace = W("МОСКВА");
+  Show();
+  for (const int32_t status : {2, 0}) {
+    SCOPED_TRACE(status);
+    unknownCodeStatus_ = status;
+    host_.requests.clear();
+    Type(form_->edSourceCode, "");
+    form_->edSourceCode->setText(U(" 999"));
+    form_->edSourceCode->setModified(true);
+    ChooserVisit none;
+    WhenChooserOpens(none, [](TShowListForm*) {});
+    QTest::keyClick(form_->edSourceCode, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_FALSE(none.opened) << "no empty candidate to choose";
+    EXPECT_EQ(Messages(), std::vector<std::string>{W("Код \"8999\"не найден в базе данных!")});
+    EXPECT_TRUE(form_->edSourcePlace->text().isEmpty());
+    EXPECT_EQ(blank_->FSourceCode, " 999");
+    EXPECT_EQ(blank_->FSourcePlace, "");
+    // Back to the code before.
+    blank_->FSourceCode = "495";
+    blank_->FSourcePlace = W("МОСКВА");
+    blank_->RefreshForm();
+    ASSERT_EQ(Utf8(form_->edSourcePlace->text()), "МОСКВА");
+  }
 }
 
 TEST_F(IncomingForm, EmptyCodeMakesThePlaceLookupRunUnedited) {

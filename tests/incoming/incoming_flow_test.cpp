@@ -4,6 +4,7 @@
 // durations), the money and the saved state, the refusals and duplicates.
 #include <gtest/gtest.h>
 
+#include "blank/blank_view.h"
 #include "fixtures/fake_query_host.h"
 #include "incoming/incoming_mtf.h"
 #include "module/blank_factory.h"
@@ -15,6 +16,7 @@
 #include "support/date_time.h"
 #include "support/message_dialog.h"
 #include "support/name_value_list.h"
+#include "support/ui_texts.h"
 #include "tariff/blank_tar_service.h"
 #include "tariff/incoming_blank_tar_session.h"
 
@@ -310,6 +312,70 @@ TEST_F(IncomingFlow, CloseCodes) {
   }
 }
 
+// A form that shows whatever blank is bound to it and does nothing else.
+class ShowingView : public tBlankView {
+ public:
+  void SetBlank(tRMTBlank* blank) override { blank_ = blank; }
+  tRMTBlank* CurrentBlank() const override { return blank_; }
+  void ForgetBlank(const tRMTBlank* blank) override {
+    if (blank_ == blank) blank_ = nullptr;
+  }
+  bool Visible() const override { return blank_ != nullptr; }
+  void Hide() override { blank_ = nullptr; }
+  void Refresh() override {}
+  void UpdateSourceSign() override {}
+  void UpdateControlStates() override {}
+  void SaveToBlank() override {}
+  void FocusField(int32_t) override {}
+  bool IsUpdating() const override { return false; }
+  void ShowTalkInfo() override {}
+
+ private:
+  tRMTBlank* blank_ = nullptr;
+};
+
+TEST_F(IncomingFlow, AttachedCallWhoseCodeHasNoNameIsNotFound) {
+  struct Case {
+    const char* what;
+    int32_t status;
+    int32_t count;
+    std::string names;
+    std::string place;  // the settlement afterwards
+    bool told;          // the operator reads that the code is not in the database
+  };
+  const Case cases[] = {
+      {"answered without an element", 0, 0, "", W("ТВЕРЬ"), true},
+      {"an element without names", 0, 1, "", W("ТВЕРЬ"), true},
+      {"names of blanks only", 0, 1, "  ,  ", W("ТВЕРЬ"), true},
+      {"not answered", 2, 0, "", W("ТВЕРЬ"), true},
+      {"an empty name first", 0, 1, W(",москва"), W("МОСКВА"), false},
+      {"a name", 0, 1, W("МОСКВА"), W("МОСКВА"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host_.OnQuery(PT_QF_SETTLEMENT, [&c](fake::QueryBytes& q, uint8_t*) {
+      q.SetI32(PT_Q_SETTLEMENT_COUNT, c.count);
+      q.SetText(PT_Q_SETTLEMENT_ELEMENTS + PT_Q_SETTLEMENT_EL_NAMES, c.names);
+      q.Answer(c.status, 0);
+      return true;
+    });
+    host_.requests.clear();
+    auto blank = NewOrder();
+    blank->FSourcePlace = W("ТВЕРЬ");
+    ShowingView view;
+    view.SetBlank(blank.get());
+    blank->SetForm(&view);
+    callA_ = kCallA;
+    blank->AttachCall(std::static_pointer_cast<tRMTCall>(host_.registry.CallByHandle(kCallA)));
+    EXPECT_EQ(blank->FSourceCode, "495");
+    EXPECT_EQ(blank->FSourcePlace, c.place);
+    EXPECT_EQ(Messages(), c.told
+                              ? std::vector<std::string>{W("Код \"8495\" не найден в базе данных!")}
+                              : std::vector<std::string>{});
+    blank->SetForm(nullptr);
+  }
+}
+
 TEST_F(IncomingFlow, PartyBWhilePartyAIsAwayIsRefused) {
   auto blank = OrderWithPartyA();
   stateA_ = 1;
@@ -340,6 +406,34 @@ TEST_F(IncomingFlow, ReadinessCheck) {
   EXPECT_EQ(blank->FLastError, W("Номер \"1234567\". Не настроены параметры тарификации!"));
   talkCost_ = 0;
   EXPECT_TRUE(blank->CanExecute());
+}
+
+// The refusals and messages are interface texts a language file may replace; a replaced format
+// that does not fit its arguments gives way to the default one.
+TEST_F(IncomingFlow, RefusalsAreInterfaceTexts) {
+  struct Restore {
+    ~Restore() { ResetUiTexts(); }
+  } restore;
+  SetUiText(kUiTextNoPartyA, "No calling party!");
+  SetUiText(kUiTextNoTariffFor, "Number %d has no tariff");
+  SetUiText(kUiTextPartyAAway, "Party A is away!");
+  auto blank = NewOrder();
+  EXPECT_FALSE(blank->CanExecute());
+  EXPECT_EQ(blank->FLastError, "No calling party!");
+  EXPECT_FALSE(blank->Execute());
+  callA_ = kCallA;
+  blank->SetDestPhones("1234567");
+  blank->SetZakDur(180);
+  talkCost_ = kNoPrice;
+  EXPECT_FALSE(blank->CanExecute());
+  EXPECT_EQ(blank->FLastError, W("Номер \"1234567\". Не настроены параметры тарификации!"))
+      << "the default format";
+  SetUiText(kUiTextNoTariffFor, "Number \"%s\" has no tariff");
+  EXPECT_FALSE(blank->CanExecute());
+  EXPECT_EQ(blank->FLastError, "Number \"1234567\" has no tariff");
+  stateA_ = 1;
+  EXPECT_FALSE(blank->CanConnectCall(CallB()));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"No calling party!", "Party A is away!"}));
 }
 
 TEST_F(IncomingFlow, AnnulRefusals) {

@@ -177,6 +177,33 @@ TEST_F(LanguageSettingTest, EachOpeningReadsTheFileAgain) {
   EXPECT_EQ(OpenedLanguageFile(), nullptr) << "the scope released the file";
 }
 
+// Each start begins from the defaults and takes the texts of the file named then, or none.
+TEST_F(LanguageSettingTest, AStartTakesOnlyTheFileNamedThen) {
+  folder_.WriteFile("a.ini", "[Messages]\r\n0057=Cancel\r\n0121=No money\r\n");
+  folder_.WriteFile("b.ini", "[Messages]\r\n0056=Okay\r\n");
+  struct Start {
+    const char* setting;
+    std::string cancel;   // entry 57
+    std::string ok;       // entry 56
+    std::string noMoney;  // entry 121, after the first hundred
+  };
+  const Start starts[] = {
+      {"a.ini", "Cancel", "OK", "No money"},
+      {"", W("Отмена"), "OK", W("Недостаточно денег для оплаты услуг!")},
+      {"b.ini", W("Отмена"), "Okay", W("Недостаточно денег для оплаты услуг!")},
+      {"missing.ini", W("Отмена"), "OK", W("Недостаточно денег для оплаты услуг!")},
+  };
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.setting);
+    folder_.WriteSetting(start.setting);
+    StartUiTexts();
+    EXPECT_EQ(OpenedLanguageFile(), nullptr) << "released";
+    EXPECT_EQ(UiText(57), start.cancel);
+    EXPECT_EQ(UiText(56), start.ok);
+    EXPECT_EQ(UiText(kUiTextNoMoneyForServices), start.noMoney);
+  }
+}
+
 TEST_F(LanguageSettingTest, TextsOutsideWindows1251BecomeQuestionMarks) {
   folder_.WriteLanguageFile(
       "[Common]\r\nCharSet=0\r\n[Messages]\r\n0063=\xABOK\xBB\r\n"

@@ -1,4 +1,5 @@
-// The interface-text table: its one hundred entries with their Russian defaults.
+// The interface-text table: its entries with their Russian defaults, the first hundred and those
+// after them.
 #include "support/ui_texts.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,28 @@ const std::map<int, std::string>& Defaults() {
       {93, "Неизвестная ошибка ZeltDLL. Error: %d(0x%x)"},
       {94, "Неизвестная ошибка тарификации! Индекс базы %d. Код: %d(0x%x)"},
       {100, "Конференц-связь"},
+      {101, "Входящий"},
+      {102, "Архивировать бланк?"},
+      {103, "Аннулировать заказ?"},
+      {104, "Отложить заказ?"},
+      {105, "Создать дубль бланка?"},
+      {106, "После дублирования текущий\r\n бланк будет архивирован! \r\n        Продолжить?"},
+      {107, "Не указан вызов для привязки!"},
+      {108, "Код \"8%s\"не найден в базе данных!"},
+      {109, "Город не найден в базе данных!"},
+      {110, "Абонент не найден в базе данных!"},
+      {111, "Код \"%s\" не найден в базе данных!"},
+      {112, "Нет вызывающего абонента!"},
+      {113, "Не введен телефон вызываемого абонента!"},
+      {114, "Номер \"%s\". Не настроены параметры тарификации!"},
+      {115, "Нельзя аннулировать бланки с разговором!"},
+      {116, "Нельзя аннулировать бланки с суммой!"},
+      {117, "Нельзя аннулировать бланки без отметок!"},
+      {118, "Нельзя ставить в очередь бланки с разговором!"},
+      {119, "Недостаточно денег для разговора!"},
+      {120, "Не удается создать дубль бланка!"},
+      {121, "Недостаточно денег для оплаты услуг!"},
+      {122, "Абонент А недоступен!"},
   };
   return defaults;
 }
@@ -84,6 +107,7 @@ class UiTextsTest : public ::testing::Test {
 };
 
 TEST_F(UiTextsTest, EveryEntryStartsWithItsDefault) {
+  ASSERT_EQ(kUiTextCount, Defaults().rbegin()->first);
   for (int i = 1; i <= kUiTextCount; ++i) {
     const auto it = Defaults().find(i);
     const std::string expected = it != Defaults().end() ? Utf8ToCp1251(it->second) : "";
@@ -104,10 +128,30 @@ TEST_F(UiTextsTest, EntriesChangeAndComeBack) {
 }
 
 TEST_F(UiTextsTest, IndexesOutsideTheTable) {
-  for (int index : {0, -1, 101, 1000}) {
+  for (int index : {0, -1, kUiTextCount + 1, 1000}) {
     SetUiText(index, "x");
     EXPECT_EQ(UiText(index), "") << index;
     EXPECT_EQ(DefaultUiText(index), "") << index;
+  }
+}
+
+// A replaced format that does not fit the caller's arguments gives way to the default's format.
+TEST_F(UiTextsTest, FormatsFallBackToTheirDefault) {
+  const std::string russian = Utf8ToCp1251("Номер \"555\". Не настроены параметры тарификации!");
+  EXPECT_EQ(FormatUiText(kUiTextNoTariffFor, {"555"}), russian);
+  const struct {
+    const char* text;
+    std::string expected;
+  } cases[] = {
+      {"Number %s: no tariff", "Number 555: no tariff"},
+      {"Number %d: no tariff", russian},
+      {"Number %s %s", russian},
+      {"No tariff", "No tariff"},
+      {"100%", russian},
+  };
+  for (const auto& c : cases) {
+    SetUiText(kUiTextNoTariffFor, c.text);
+    EXPECT_EQ(FormatUiText(kUiTextNoTariffFor, {"555"}), c.expected) << c.text;
   }
 }
 
