@@ -631,7 +631,7 @@ bool TfmCustomMTF::KeyDown(QKeyEvent* event) {
   if (RunMenuShortcut(event)) return true;
   uint16_t vk = VirtualKeyOf(*event);
   const int key = event->key();
-  if (key == Qt::Key_Alt) return true;
+  if (vk == kVkMenu) return true;
   if (key == Qt::Key_Pause || key == Qt::Key_Menu) {
     PopupBlankMenu();
     return true;
@@ -647,10 +647,11 @@ bool TfmCustomMTF::KeyDown(QKeyEvent* event) {
   if (vk == offered) return false;
   // The host replaced the key: the form goes on with the replacement.
   if (vk == 0) return true;
-  const Qt::Key replacement = QtKeyOf(vk);
-  if (replacement == Qt::Key_unknown) return true;
+  const QKeyCombination replacement = QtKeyOf(vk);
+  if (replacement.key() == Qt::Key_unknown) return true;
   QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : this;
-  QKeyEvent replaced(QEvent::KeyPress, replacement, event->modifiers());
+  QKeyEvent replaced(QEvent::KeyPress, replacement.key(),
+                     (event->modifiers() & ~Qt::KeypadModifier) | replacement.keyboardModifiers());
   resending_ = true;
   QApplication::sendEvent(target, &replaced);
   resending_ = false;
@@ -658,7 +659,7 @@ bool TfmCustomMTF::KeyDown(QKeyEvent* event) {
 }
 
 bool TfmCustomMTF::KeyUp(QKeyEvent* event) {
-  return event->key() == Qt::Key_Alt;
+  return VirtualKeyOf(*event) == kVkMenu;
 }
 
 void TfmCustomMTF::showEvent(QShowEvent* event) {
