@@ -33,6 +33,7 @@
 #include "support/format.h"
 #include "support/message_dialog.h"
 #include "ui/fonts.h"
+#include "ui/host_window.h"
 #include "ui/key_codes.h"
 #include "ui/qt_text.h"
 #include "ui/screen.h"
@@ -91,8 +92,10 @@ const SourceSign kSignArchived{u"\u2714", Qt::blue};
 }  // namespace
 
 TfmCustomMTF::TfmCustomMTF(const tBlankClass* blankClass)
-    : TModuleForm(nullptr, Qt::Window | Qt::FramelessWindowHint), FBlankClass(blankClass) {
+    : TModuleForm(nullptr, OwnedWindowFlags(Qt::Window | Qt::FramelessWindowHint)),
+      FBlankClass(blankClass) {
   setObjectName(QStringLiteral("fmCustomMTF"));
+  BelongToHostWindow(this);
   BuildComponents();
   // Creation: no last focused control, the view-only blank, empty edits.
   FViewBlank = CreateViewBlank();

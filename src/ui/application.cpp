@@ -8,11 +8,13 @@
 #include <string>
 #include <utility>
 
+#include "platform/app_window.h"
 #include "platform/timer.h"
 #include "support/log.h"
 #include "support/message_dialog.h"
 #include "ui/fonts.h"
 #include "ui/host_process.h"
+#include "ui/host_window.h"
 #include "ui/message_form.h"
 #include "ui/qt_timer_port.h"
 #include "ui/window_messages.h"
@@ -70,6 +72,7 @@ bool StartUi() {
   }
   InstallFontSubstitutions();
   InstallWindowMessageFilter();
+  AdoptHostWindow(GetApplicationHandle());
   // An operator answers the module's questions in its dialogs; with no one to see them (the
   // offscreen platform) the automatic answer is given at once.
   if (!HeadlessPlatform() && !gAnswererInstalled) {
@@ -89,6 +92,7 @@ void StopUi() {
     gAnswererInstalled = false;
   }
   RemoveWindowMessageFilter();
+  ReleaseHostWindow();
   if (gTimers != nullptr) {
     SetTimerPort(gPreviousTimers);
     delete gTimers;
