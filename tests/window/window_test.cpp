@@ -27,6 +27,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QWindow>
 
 #include "exchange_db.h"
 #include "forms/custom_form.h"
@@ -371,6 +372,8 @@ TEST(Window, AWholeOrderWorkedThroughTheOperatorWindow) {
     const int64_t id = desk.CurrentOrderId();
     ASSERT_NE(id, 0) << desk.LastLine();
     ASSERT_TRUE(PumpUntil([&] { return form() != nullptr; })) << desk.LastLine();
+    EXPECT_EQ(form()->windowHandle()->transientParent(), window->windowHandle())
+        << "the module's form belongs to the workstation's window";
     const std::string formWindow = std::to_string(form()->winId());
     ASSERT_EQ(XdoTool({"windowfocus", "--sync", formWindow}), 0);
     const std::vector<std::vector<std::string>> keys = {
