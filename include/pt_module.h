@@ -44,6 +44,17 @@
  * running any GLib main loop (every GTK program does), the Qt loop, or, in a
  * plain C host, by calling this whenever it is idle:
  *     while (g_main_context_iteration(NULL, FALSE)) {}
+ * The host's window. appHandle of PT_Initialize is the host's application
+ * window, on X11 its window id (a Qt host may give its own widget's winId()).
+ * When it names an existing window, the module's form, its message dialogs and
+ * its list chooser are transient for it (WM_TRANSIENT_FOR): they stay above it
+ * and have no task-bar entry of their own. 0, or a window that does not exist,
+ * leaves them standalone windows.
+ * A guest in the host's process. When the module makes its own application,
+ * PT_Initialize and PT_Finalize leave the C locale (setlocale) and the
+ * environment as the host had them, Qt's own messages go to the module's log,
+ * never to stderr (the host's message handler is back after PT_Finalize), and
+ * the module writes nothing outside the Logs folder beside the host executable.
  * The window handle the module answers (PT_MSG_BLANK_SHOW, PT_MSG_VIEW_BLANK_DATA)
  * is the form's native window: an X11 window id on X11. The host turns the
  * form's pages with window message PT_WM_NEXT_PAGE, on X11 a ClientMessage

@@ -96,10 +96,10 @@ double Workstation::HostSeconds() const {
 
 // ---- Start and stop ----
 
-SendResult Workstation::Start() {
+SendResult Workstation::Start(uintptr_t appWindow) {
   SendResult r;
   Enter(Side::kModule);
-  r.ok = harness_.Initialize(&r.rc) != 0;
+  r.ok = harness_.Initialize(&r.rc, appWindow) != 0;
   Leave();
   return r;
 }

@@ -99,8 +99,8 @@ class Workstation {
   Workstation(const Workstation&) = delete;
   Workstation& operator=(const Workstation&) = delete;
 
-  // PT_Initialize / PT_Finalize.
-  SendResult Start();
+  // PT_Initialize (with the host's application window, 0 for none) / PT_Finalize.
+  SendResult Start(uintptr_t appWindow = 0);
   SendResult Stop();
   bool Running() const { return harness_.Running(); }
   int32_t TypeId() const { return harness_.TypeId(); }

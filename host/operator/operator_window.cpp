@@ -447,7 +447,8 @@ bool OperatorDesk::Start(std::ostream& err) {
     err << "pt-host: cannot load the module: " << p.ws.Host().Library().Error() << "\n";
     return false;
   }
-  const SendResult started = p.ws.Start();
+  // The module's windows belong to the workstation's window.
+  const SendResult started = p.ws.Start(static_cast<uintptr_t>(p.window.winId()));
   if (!started.ok) {
     err << "pt-host: the module did not start (" << ResultCodeName(started.rc) << ")\n";
     return false;

@@ -34,6 +34,7 @@
 #include "support/message_dialog.h"
 #include "support/ui_texts.h"
 #include "ui/fonts.h"
+#include "ui/host_window.h"
 #include "ui/key_codes.h"
 #include "ui/qt_text.h"
 #include "ui/screen.h"
@@ -97,8 +98,10 @@ TfmCustomMTF::TfmCustomMTF(const tBlankClass* blankClass)
 }
 
 TfmCustomMTF::TfmCustomMTF(const tBlankClass* blankClass, const QString& formName)
-    : TModuleForm(nullptr, Qt::Window | Qt::FramelessWindowHint), FBlankClass(blankClass) {
+    : TModuleForm(nullptr, OwnedWindowFlags(Qt::Window | Qt::FramelessWindowHint)),
+      FBlankClass(blankClass) {
   setObjectName(formName);
+  BelongToHostWindow(this);
   BuildComponents();
   // Creation: no last focused control, the view-only blank, empty edits.
   FViewBlank = CreateViewBlank();
@@ -635,7 +638,7 @@ bool TfmCustomMTF::KeyDown(QKeyEvent* event) {
   if (RunMenuShortcut(event)) return true;
   uint16_t vk = VirtualKeyOf(*event);
   const int key = event->key();
-  if (key == Qt::Key_Alt) return true;
+  if (vk == kVkMenu) return true;
   if (key == Qt::Key_Pause || key == Qt::Key_Menu) {
     PopupBlankMenu();
     return true;
@@ -651,10 +654,11 @@ bool TfmCustomMTF::KeyDown(QKeyEvent* event) {
   if (vk == offered) return false;
   // The host replaced the key: the form goes on with the replacement.
   if (vk == 0) return true;
-  const Qt::Key replacement = QtKeyOf(vk);
-  if (replacement == Qt::Key_unknown) return true;
+  const QKeyCombination replacement = QtKeyOf(vk);
+  if (replacement.key() == Qt::Key_unknown) return true;
   QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : this;
-  QKeyEvent replaced(QEvent::KeyPress, replacement, event->modifiers());
+  QKeyEvent replaced(QEvent::KeyPress, replacement.key(),
+                     (event->modifiers() & ~Qt::KeypadModifier) | replacement.keyboardModifiers());
   resending_ = true;
   QApplication::sendEvent(target, &replaced);
   resending_ = false;
@@ -662,7 +666,7 @@ bool TfmCustomMTF::KeyDown(QKeyEvent* event) {
 }
 
 bool TfmCustomMTF::KeyUp(QKeyEvent* event) {
-  return event->key() == Qt::Key_Alt;
+  return VirtualKeyOf(*event) == kVkMenu;
 }
 
 void TfmCustomMTF::showEvent(QShowEvent* event) {

@@ -130,6 +130,11 @@ LibraryHandle LoadModuleLibrary(const std::string& fileName) {
   return lib;
 }
 
+std::string ModuleLogFolder() {
+  const std::string folder = ExtractFilePath(HostExePath());
+  return folder.empty() ? std::string() : folder + "Logs" + kPathDelim;
+}
+
 void OpenModuleLog() {
   if (gModuleLog != nullptr) return;
   try {

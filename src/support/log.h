@@ -93,6 +93,9 @@ LibraryHandle LoadModuleLibrary(const std::string& fileName);
 
 void OpenModuleLog();
 void CloseModuleLog();
+// The folder that holds the module's log folders (Logs beside the host executable), with its
+// trailing separator; empty when the host executable is unknown. Nothing else is written.
+std::string ModuleLogFolder();
 // False when there is no log or the write raised an error.
 bool LogMessage(std::string_view text);
 tUniLog* GetModuleLog();

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "ui/fonts.h"
+#include "ui/host_window.h"
 #include "ui/qt_text.h"
 #include "ui/screen.h"
 #include "ui/translate.h"
@@ -126,6 +127,7 @@ QRect ScreenAreaAt(const QPoint& point) {
 TShowListForm::TShowListForm() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
   InstallFontSubstitutions();
   setObjectName(QStringLiteral("ShowListForm"));
+  BelongToHostWindow(this);
   setModal(true);
   QFont formFont(QStringLiteral("MS Sans Serif"));
   formFont.setPointSize(kFormFontSize);

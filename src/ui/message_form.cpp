@@ -14,6 +14,7 @@
 #include "platform/timer.h"
 #include "support/ui_texts.h"
 #include "ui/fonts.h"
+#include "ui/host_window.h"
 #include "ui/qt_text.h"
 #include "ui/screen.h"
 
@@ -68,7 +69,9 @@ TMessageForm::TMessageForm(int32_t countdown, uint16_t timeoutResult)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       FCountdown(countdown),
-      FTimeoutResult(timeoutResult) {}
+      FTimeoutResult(timeoutResult) {
+  BelongToHostWindow(this);
+}
 
 TMessageForm::~TMessageForm() {
   TimerPort().StopTimer(std::exchange(FTimer, 0));

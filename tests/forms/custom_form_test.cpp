@@ -226,6 +226,32 @@ TEST_F(BaseForm, AnFKeyTheHostLeavesIsOfferedTwice) {
   EXPECT_EQ(offersOf(0x75), (std::vector<int32_t>{0}));
 }
 
+// The keypad's operators and digits, '-', '/', Print Screen and Scroll Lock reach the host with
+// their codes, as every key that has one does.
+TEST_F(BaseForm, KeysOfTheKeypadAndTheOperatorsAreOfferedWithTheirCodes) {
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    uint16_t vk;
+  };
+  const Case cases[] = {
+      {Qt::Key_Asterisk, Qt::KeypadModifier, 0x6A}, {Qt::Key_Plus, Qt::KeypadModifier, 0x6B},
+      {Qt::Key_Minus, Qt::KeypadModifier, 0x6D},    {Qt::Key_Slash, Qt::KeypadModifier, 0x6F},
+      {Qt::Key_7, Qt::KeypadModifier, 0x67},        {Qt::Key_Period, Qt::KeypadModifier, 0x6E},
+      {Qt::Key_Minus, Qt::NoModifier, 0xBD},        {Qt::Key_Slash, Qt::NoModifier, 0xBF},
+      {Qt::Key_Print, Qt::NoModifier, 0x2C},        {Qt::Key_ScrollLock, Qt::NoModifier, 0x91},
+  };
+  ShowBound();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vk);
+    host_.requests.clear();
+    QTest::keyClick(form_->edA, c.key, c.modifiers);
+    const auto offers = host_.With(PT_REQ_KEY);
+    ASSERT_EQ(offers.size(), 1u);
+    EXPECT_EQ(LoadU16(offers[0].record.data() + PT_R_KEY_CODE), c.vk);
+  }
+}
+
 TEST_F(BaseForm, TheHostMayReplaceAKey) {
   ShowBound();
   // Every letter becomes Tab.

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,15 +30,21 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QWindow>
 
 #include "exchange/exchange_db.h"
 #include "exchange/workstation.h"
 #include "forms/custom_form.h"
 #include "link/harness.h"
 #include "operator/operator_window.h"
+#include "platform/app_window.h"
 #include "scenario/scenario_runner.h"
 #include "support/cp1251.h"
+#include "support/message_dialog.h"
 #include "support/name_value_list.h"
+#include "ui/application.h"
+#include "ui/list_chooser.h"
+#include "ui/message_form.h"
 #include "ui/window_messages.h"
 
 extern char** environ;
@@ -224,6 +232,105 @@ TEST(Window, AWholeOrderTypedIntoTheForm) {
   EXPECT_EQ(fields.Value("16"), Utf8ToCp1251("УВЕД")) << "the first service, marked in the chooser";
 }
 
+// Another client's top-level window (the host's application window), mapped; destroyed with it.
+class ForeignWindow {
+ public:
+  ForeignWindow() : connection_(xcb_connect(nullptr, nullptr)) {
+    if (xcb_connection_has_error(connection_) != 0) return;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    window_ = xcb_generate_id(connection_);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 640, 480, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(connection_, window_);
+    free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+  }
+  ~ForeignWindow() { xcb_disconnect(connection_); }
+  ForeignWindow(const ForeignWindow&) = delete;
+  ForeignWindow& operator=(const ForeignWindow&) = delete;
+
+  xcb_window_t Id() const { return window_; }
+  // The WM_TRANSIENT_FOR of a window as the X server has it; XCB_NONE when it has none.
+  xcb_window_t TransientFor(xcb_window_t window) const {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    xcb_window_t owner = XCB_NONE;
+    if (reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) == 4) {
+      owner = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    }
+    free(reply);
+    return owner;
+  }
+
+ private:
+  xcb_connection_t* connection_;
+  xcb_window_t window_ = XCB_NONE;
+};
+
+// The host gives PT_Initialize its application window: the form the host shows is transient for
+// it. With no window (0) or one that does not exist, the form stands alone.
+TEST(Window, TheFormIsTransientForTheHostsWindow) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  ForeignWindow hostWindow;
+  ASSERT_NE(hostWindow.Id(), static_cast<xcb_window_t>(XCB_NONE));
+  struct Case {
+    const char* name;
+    uintptr_t appHandle;
+    xcb_window_t owner;
+  };
+  const Case cases[] = {
+      {"the host's window", hostWindow.Id(), hostWindow.Id()},
+      {"no window", 0, XCB_NONE},
+      {"a window that does not exist", hostWindow.Id() + 1000, XCB_NONE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::Harness host;
+    int32_t rc = -1;
+    ASSERT_EQ(host.Initialize(&rc, c.appHandle), 1);
+    const uint32_t blank = host.CreateBlank(100, 0);
+    ASSERT_NE(blank, 0u);
+    host::RecordBuilder show(PT_SIZE_BLANK_VALUE);
+    show.I32(PT_M_BLANK_VALUE, 0);
+    ASSERT_EQ(host.Send(blank, PT_MSG_BLANK_SHOW, show), 1);
+    const auto form = static_cast<xcb_window_t>(show.GetI32(PT_M_BLANK_VALUE));
+    ASSERT_TRUE(PumpUntil([&] { return !host.RequestsWith(PT_REQ_FORM_SHOWN).empty(); }));
+    // The module sets the property before it maps the form.
+    EXPECT_EQ(hostWindow.TransientFor(form), c.owner);
+    EXPECT_TRUE(host.FreeObject(blank));
+    EXPECT_EQ(host.Finalize(), 1);
+  }
+}
+
+// The message dialogs and the list chooser, as the form, are transient for the host's window.
+TEST(Window, TheDialogsAndTheChooserAreTransientForTheHostsWindow) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  ForeignWindow hostWindow;
+  int argc = 1;
+  char name[] = "window_test";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+  SetApplicationHandle(hostWindow.Id());
+  ASSERT_TRUE(StartUi());
+  {
+    TfmCustomMTF form;
+    std::unique_ptr<TMessageForm> dialog =
+        BuildMessageDialog("?", MsgDlgType::kWarning, kMbOK | kMbCancel, 10, 2);
+    TShowListForm chooser;
+    for (QWidget* window : std::initializer_list<QWidget*>{&form, dialog.get(), &chooser}) {
+      SCOPED_TRACE(window->objectName().toStdString());
+      window->show();
+      EXPECT_EQ(hostWindow.TransientFor(static_cast<xcb_window_t>(window->winId())),
+                hostWindow.Id());
+      window->hide();
+    }
+  }
+  StopUi();
+  SetApplicationHandle(0);
+}
+
 TEST(Window, TheHostsPageMessageArrivesAsAClientMessage) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
   int argc = 1;
@@ -318,6 +425,8 @@ TEST(Window, AWholeOrderWorkedThroughTheOperatorWindow) {
     const int64_t id = desk.CurrentOrderId();
     ASSERT_NE(id, 0) << desk.LastLine();
     ASSERT_TRUE(PumpUntil([&] { return form() != nullptr; })) << desk.LastLine();
+    EXPECT_EQ(form()->windowHandle()->transientParent(), window->windowHandle())
+        << "the module's form belongs to the workstation's window";
     const std::string formWindow = std::to_string(form()->winId());
     ASSERT_EQ(XdoTool({"windowfocus", "--sync", formWindow}), 0);
     ASSERT_EQ(XdoTool({"key", "ctrl+a"}), 0);
