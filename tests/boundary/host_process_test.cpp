@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "link/harness.h"
 #include "host_folder.h"
 
 extern char** environ;
