@@ -1,6 +1,9 @@
 #include "blank/blank_history.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
 
 #include "support/cp1251.h"
 #include "support/date_format.h"
@@ -11,23 +14,27 @@
 namespace pt {
 namespace {
 
-bool LineLess(const std::string& a, std::string_view b) {
-  return CompareText(a, b) < 0;
-}
-
-void AppendDigits(std::string& out, int value, int digits) {
-  char buf[8];
+// The last `digits` decimal digits of the value.
+void PutDigits(char* out, int value, int digits) {
   for (int i = digits - 1; i >= 0; --i) {
-    buf[i] = static_cast<char>('0' + value % 10);
+    out[i] = static_cast<char>('0' + value % 10);
     value /= 10;
   }
-  out.append(buf, static_cast<size_t>(digits));
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
 }
 
 // Characters [first, first + count) of a line (1-based, as the compact form counts them),
 // trimmed and read as an integer; false when missing or not an integer.
 bool ReadPiece(std::string_view line, size_t first, size_t count, int32_t& out) {
   if (line.size() < first) return false;
+  // Two plain digits, as the module writes them, read straight.
+  if (count == 2 && line.size() >= first + 1 && IsDigit(line[first - 1]) && IsDigit(line[first])) {
+    out = (line[first - 1] - '0') * 10 + (line[first] - '0');
+    return true;
+  }
   return TryParseInt(TrimView(line.substr(first - 1, count)), out);
 }
 
@@ -76,26 +83,36 @@ double Moment(int64_t day, int64_t seconds) {
 }  // namespace
 
 int32_t tBlankHistory::Add(std::string_view text, double dateTime) {
-  std::string line = DateTimeToText14(dateTime);
-  line.push_back(kSeparator);
-  line.append(text);
-  return AddLine(std::move(line));
+  const size_t start = FText.size();
+  FText.append(DateTimeToText14(dateTime));
+  FText.push_back(kSeparator);
+  FText.append(text);
+  return PlaceLast(start);
 }
 
-int32_t tBlankHistory::AddLine(std::string line, bool afterEqual) {
+int32_t tBlankHistory::PlaceLast(size_t start, bool afterEqual) {
+  if (FText.size() > std::numeric_limits<uint32_t>::max()) {
+    FText.resize(start);
+    throw std::length_error("history too long");
+  }
+  const Span span{static_cast<uint32_t>(start), static_cast<uint32_t>(FText.size() - start)};
+  const std::string_view line(FText.data() + start, span.length);
   // Entries mostly arrive in time order: append without a search when the line sorts last.
-  const int order = FLines.empty() ? -1 : CompareText(FLines.back(), line);
+  const int order = FLines.empty() ? -1 : CompareText(Line(Count() - 1), line);
   if (order < 0 || (afterEqual && order == 0)) {
-    FLines.push_back(std::move(line));
+    FLines.push_back(span);
     return Count() - 1;
   }
-  auto at = afterEqual
-                ? std::upper_bound(FLines.begin(), FLines.end(), std::string_view(line),
-                                   [](std::string_view a, const std::string& b) {
-                                     return CompareText(a, b) < 0;
-                                   })
-                : std::lower_bound(FLines.begin(), FLines.end(), std::string_view(line), LineLess);
-  at = FLines.insert(at, std::move(line));
+  auto view = [this](const Span& s) { return std::string_view(FText.data() + s.offset, s.length); };
+  auto at = afterEqual ? std::upper_bound(FLines.begin(), FLines.end(), line,
+                                          [&](std::string_view a, const Span& b) {
+                                            return CompareText(a, view(b)) < 0;
+                                          })
+                       : std::lower_bound(FLines.begin(), FLines.end(), line,
+                                          [&](const Span& a, std::string_view b) {
+                                            return CompareText(view(a), b) < 0;
+                                          });
+  at = FLines.insert(at, span);
   return static_cast<int32_t>(at - FLines.begin());
 }
 
@@ -103,7 +120,7 @@ bool tBlankHistory::GetItem(int32_t index, double& dateTime, std::string& text) 
   dateTime = 0;
   text.clear();
   if (index < 0 || index >= Count()) return false;
-  std::string_view line = FLines[static_cast<size_t>(index)];
+  std::string_view line = Line(index);
   size_t bar = line.find(kSeparator);
   if (bar == std::string_view::npos) {
     text.assign(line);
@@ -114,45 +131,45 @@ bool tBlankHistory::GetItem(int32_t index, double& dateTime, std::string& text) 
   return true;
 }
 
+tBlankHistory::CompactHour tBlankHistory::CompactLine(std::string_view line, std::string& item) {
+  // The hour (t * 24 cut to a whole number) is taken from the split time, the same parts the
+  // hour line is written from, so a line and its items can never disagree on the hour; it also
+  // holds for days before 30 December 1899, where t * 24 would count the wrong way.
+  const DateTimeParts p = StampParts(line);
+  CompactHour hour;
+  hour.text[0] = 'H';
+  PutDigits(hour.text + 1, p.year, 4);
+  PutDigits(hour.text + 5, p.month, 2);
+  PutDigits(hour.text + 7, p.day, 2);
+  PutDigits(hour.text + 9, p.hour, 2);
+  const std::string_view text = TextOf(line);
+  item.resize(5);
+  item[0] = 'I';
+  PutDigits(item.data() + 1, p.minute, 2);
+  PutDigits(item.data() + 3, p.second, 2);
+  item.append(text);
+  return hour;
+}
+
 std::vector<std::string> tBlankHistory::SaveToCompact() const {
   std::vector<std::string> out;
   out.reserve(FLines.size() * 2);
-  DateTimeParts prev;
-  for (size_t i = 0; i < FLines.size(); ++i) {
-    // The hour (t * 24 cut to a whole number) is taken from the split time, the same parts the
-    // hour line is written from, so a line and its items can never disagree on the hour; it also
-    // holds for days before 30 December 1899, where t * 24 would count the wrong way.
-    const DateTimeParts p = StampParts(FLines[i]);
-    if (i == 0 || p.year != prev.year || p.month != prev.month || p.day != prev.day ||
-        p.hour != prev.hour) {
-      std::string hour = "H";
-      AppendDigits(hour, p.year, 4);
-      AppendDigits(hour, p.month, 2);
-      AppendDigits(hour, p.day, 2);
-      AppendDigits(hour, p.hour, 2);
-      out.push_back(std::move(hour));
-      prev = p;
-    }
-    const std::string_view text = TextOf(FLines[i]);
-    std::string item = "I";
-    item.reserve(5 + text.size());
-    AppendDigits(item, p.minute, 2);
-    AppendDigits(item, p.second, 2);
-    item.append(text);
-    out.push_back(std::move(item));
-  }
+  ForEachCompactLine([&out](std::string_view line) { out.emplace_back(line); });
   return out;
 }
 
 void tBlankHistory::LoadFromCompact(std::span<const std::string_view> lines) {
   Clear();
+  size_t room = 0;
+  for (std::string_view line : lines) room += line.size() + 10;
+  FText.reserve(room);
+  FLines.reserve(lines.size());
   // The current hour: its day and its start in seconds of that day; 30 December 1899 00:00
   // before the first valid hour line.
   int64_t baseDay = 0;
   int64_t baseSeconds = 0;
   // The 14-digit stamp of the hour's first second, to which in-range items add their digits.
-  std::string hourStamp = "1899123000";
-  std::string line14;
+  char hourStamp[10] = {'1', '8', '9', '9', '1', '2', '3', '0', '0', '0'};
   for (std::string_view line : lines) {
     if (line.empty()) continue;
     if (line[0] == 'I') {
@@ -160,20 +177,21 @@ void tBlankHistory::LoadFromCompact(std::span<const std::string_view> lines) {
       int32_t seconds = 0;
       if (!ReadPiece(line, 2, 2, minutes) || !ReadPiece(line, 4, 2, seconds)) continue;
       std::string_view text = line.size() > 5 ? line.substr(5) : std::string_view();
+      const size_t start = FText.size();
       if (minutes >= 0 && minutes <= 59 && seconds >= 0 && seconds <= 59) {
-        line14.assign(hourStamp);
-        AppendDigits(line14, minutes, 2);
-        AppendDigits(line14, seconds, 2);
-        line14.push_back(kSeparator);
-        line14.append(text);
-        AddLine(std::move(line14), true);
+        char stamp[15];
+        std::memcpy(stamp, hourStamp, sizeof hourStamp);
+        PutDigits(stamp + 10, minutes, 2);
+        PutDigits(stamp + 12, seconds, 2);
+        stamp[14] = kSeparator;
+        FText.append(stamp, sizeof stamp);
       } else {
-        std::string moved =
-            DateTimeToText14(Moment(baseDay, baseSeconds + int64_t{minutes} * 60 + seconds));
-        moved.push_back(kSeparator);
-        moved.append(text);
-        AddLine(std::move(moved), true);
+        FText.append(
+            DateTimeToText14(Moment(baseDay, baseSeconds + int64_t{minutes} * 60 + seconds)));
+        FText.push_back(kSeparator);
       }
+      FText.append(text);
+      PlaceLast(start, true);
     } else if (line[0] == 'H') {
       DateTimeParts p;
       if (!ReadPiece(line, 2, 4, p.year) || !ReadPiece(line, 6, 2, p.month) ||
@@ -188,11 +206,10 @@ void tBlankHistory::LoadFromCompact(std::span<const std::string_view> lines) {
       }
       baseDay = static_cast<int64_t>(day);
       baseSeconds = int64_t{p.hour} * 3600;
-      hourStamp.clear();
-      AppendDigits(hourStamp, p.year, 4);
-      AppendDigits(hourStamp, p.month, 2);
-      AppendDigits(hourStamp, p.day, 2);
-      AppendDigits(hourStamp, p.hour, 2);
+      PutDigits(hourStamp, p.year, 4);
+      PutDigits(hourStamp + 4, p.month, 2);
+      PutDigits(hourStamp + 6, p.day, 2);
+      PutDigits(hourStamp + 8, p.hour, 2);
     }
   }
 }

@@ -11,6 +11,27 @@
 
 namespace pt {
 
+// Reads the lines of a name=value text one by one, split as NameValueList splits them (at CR LF,
+// a lone CR or a lone LF; the text ends at its first zero byte), without copying anything.
+class NameValueReader {
+ public:
+  static constexpr std::size_t kNoName = std::string_view::npos;
+
+  explicit NameValueReader(std::string_view text);
+  // The next line and the length of its name (the bytes before its first "="; kNoName when it
+  // has none); false after the last line.
+  bool Next(std::string_view& line, std::size_t& nameLength);
+
+ private:
+  std::size_t FindByte(char c, std::size_t from) const;
+
+  const char* data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+  std::size_t cr_;  // the next CR and LF at or after pos_ once looked for, or size_
+  std::size_t lf_;
+};
+
 class NameValueList {
  public:
   NameValueList() = default;
