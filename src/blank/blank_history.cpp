@@ -1,6 +1,8 @@
 #include "blank/blank_history.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -38,33 +40,41 @@ bool ReadPiece(std::string_view line, size_t first, size_t count, int32_t& out) 
   return TryParseInt(TrimView(line.substr(first - 1, count)), out);
 }
 
-// The time of a stored line: the parts of its 14 digits (before the first separator), or of the
-// date-time 0 when they are not a valid time, as GetItem reads them. Lines written by Add are
-// read straight from their digits; anything else goes the long way through the date-time.
-DateTimeParts StampParts(std::string_view line) {
-  const size_t bar = line.find(tBlankHistory::kSeparator);
-  const std::string_view stamp =
-      bar == std::string_view::npos ? std::string_view() : line.substr(0, bar);
-  if (stamp.size() == 14 &&
-      std::all_of(stamp.begin(), stamp.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    auto number = [&](size_t at, size_t n) {
-      int v = 0;
-      for (size_t i = at; i < at + n; ++i) v = v * 10 + (stamp[i] - '0');
-      return v;
-    };
-    DateTimeParts p{
-        number(0, 4), number(4, 2), number(6, 2), number(8, 2), number(10, 2), number(12, 2), 0};
-    if (p.year >= 1 && p.month >= 1 && p.month <= 12 && p.day >= 1 &&
-        p.day <= DaysInMonth(p.year, p.month) && p.hour <= 23 && p.minute <= 59 && p.second <= 59) {
-      return p;
-    }
-  }
-  return DecodeDateTime(stamp.empty() ? 0 : Text14ToDateTime(stamp, 0));
+// The parts of a line's time stamp (its text before the first separator) when it is 14 digits
+// that make a valid time, as lines written by Add are; false otherwise.
+bool StampDigits(std::string_view stamp, DateTimeParts& p) {
+  if (stamp.size() != 14 || !std::all_of(stamp.begin(), stamp.end(), IsDigit)) return false;
+  auto number = [&](size_t at, size_t n) {
+    int v = 0;
+    for (size_t i = at; i < at + n; ++i) v = v * 10 + (stamp[i] - '0');
+    return v;
+  };
+  p = {number(0, 4), number(4, 2), number(6, 2), number(8, 2), number(10, 2), number(12, 2), 0};
+  return p.year >= 1 && p.month >= 1 && p.month <= 12 && p.day >= 1 &&
+         p.day <= DaysInMonth(p.year, p.month) && p.hour <= 23 && p.minute <= 59 && p.second <= 59;
 }
 
-std::string_view TextOf(std::string_view line) {
-  const size_t bar = line.find(tBlankHistory::kSeparator);
-  return bar == std::string_view::npos ? line : line.substr(bar + 1);
+// CompareText of two stored lines. Lines start with their 14 time digits: where two lines first
+// differ in two digits there, those digits decide, whatever the letter case of the rest.
+int CompareLines(std::string_view a, std::string_view b) {
+  const size_t n = std::min({a.size(), b.size(), size_t{14}});
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time: the lowest differing byte of the words is the first one.
+    for (; i + 8 <= n; i += 8) {
+      uint64_t x = 0;
+      uint64_t y = 0;
+      std::memcpy(&x, a.data() + i, 8);
+      std::memcpy(&y, b.data() + i, 8);
+      if (x != y) {
+        i += static_cast<size_t>(std::countr_zero(x ^ y) / 8);
+        break;
+      }
+    }
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  if (i < n && IsDigit(a[i]) && IsDigit(b[i])) return a[i] < b[i] ? -1 : 1;
+  return CompareText(a, b);
 }
 
 // The date-time `seconds` after the start of day `day` (days since 30 December 1899). The offset
@@ -98,7 +108,7 @@ int32_t tBlankHistory::PlaceLast(size_t start, bool afterEqual) {
   const Span span{static_cast<uint32_t>(start), static_cast<uint32_t>(FText.size() - start)};
   const std::string_view line(FText.data() + start, span.length);
   // Entries mostly arrive in time order: append without a search when the line sorts last.
-  const int order = FLines.empty() ? -1 : CompareText(Line(Count() - 1), line);
+  const int order = FLines.empty() ? -1 : CompareLines(Line(Count() - 1), line);
   if (order < 0 || (afterEqual && order == 0)) {
     FLines.push_back(span);
     return Count() - 1;
@@ -106,11 +116,11 @@ int32_t tBlankHistory::PlaceLast(size_t start, bool afterEqual) {
   auto view = [this](const Span& s) { return std::string_view(FText.data() + s.offset, s.length); };
   auto at = afterEqual ? std::upper_bound(FLines.begin(), FLines.end(), line,
                                           [&](std::string_view a, const Span& b) {
-                                            return CompareText(a, view(b)) < 0;
+                                            return CompareLines(a, view(b)) < 0;
                                           })
                        : std::lower_bound(FLines.begin(), FLines.end(), line,
                                           [&](const Span& a, std::string_view b) {
-                                            return CompareText(view(a), b) < 0;
+                                            return CompareLines(view(a), b) < 0;
                                           });
   at = FLines.insert(at, span);
   return static_cast<int32_t>(at - FLines.begin());
@@ -131,30 +141,42 @@ bool tBlankHistory::GetItem(int32_t index, double& dateTime, std::string& text) 
   return true;
 }
 
-tBlankHistory::CompactHour tBlankHistory::CompactLine(std::string_view line, std::string& item) {
-  // The hour (t * 24 cut to a whole number) is taken from the split time, the same parts the
-  // hour line is written from, so a line and its items can never disagree on the hour; it also
-  // holds for days before 30 December 1899, where t * 24 would count the wrong way.
-  const DateTimeParts p = StampParts(line);
-  CompactHour hour;
-  hour.text[0] = 'H';
-  PutDigits(hour.text + 1, p.year, 4);
-  PutDigits(hour.text + 5, p.month, 2);
-  PutDigits(hour.text + 7, p.day, 2);
-  PutDigits(hour.text + 9, p.hour, 2);
-  const std::string_view text = TextOf(line);
-  item.resize(5);
-  item[0] = 'I';
-  PutDigits(item.data() + 1, p.minute, 2);
-  PutDigits(item.data() + 3, p.second, 2);
-  item.append(text);
-  return hour;
+tBlankHistory::CompactItem tBlankHistory::CompactLine(std::string_view line) {
+  CompactItem item;
+  const size_t bar = line.find(kSeparator);
+  const std::string_view stamp =
+      bar == std::string_view::npos ? std::string_view() : line.substr(0, bar);
+  item.text = bar == std::string_view::npos ? line : line.substr(bar + 1);
+  item.hour.text[0] = 'H';
+  item.head[0] = 'I';
+  // A valid stamp's digits are the compact lines' digits.
+  DateTimeParts p;
+  if (StampDigits(stamp, p)) {
+    std::memcpy(item.hour.text + 1, stamp.data(), 10);
+    std::memcpy(item.head + 1, stamp.data() + 10, 4);
+    return item;
+  }
+  // Anything else goes the long way through the date-time, 0 when it is not a valid time, as
+  // GetItem reads it. The hour (t * 24 cut to a whole number) is taken from the split time, the
+  // same parts the hour line is written from, so a line and its items can never disagree on the
+  // hour; it also holds for days before 30 December 1899, where t * 24 would count the wrong way.
+  p = DecodeDateTime(stamp.empty() ? 0 : Text14ToDateTime(stamp, 0));
+  PutDigits(item.hour.text + 1, p.year, 4);
+  PutDigits(item.hour.text + 5, p.month, 2);
+  PutDigits(item.hour.text + 7, p.day, 2);
+  PutDigits(item.hour.text + 9, p.hour, 2);
+  PutDigits(item.head + 1, p.minute, 2);
+  PutDigits(item.head + 3, p.second, 2);
+  return item;
 }
 
 std::vector<std::string> tBlankHistory::SaveToCompact() const {
   std::vector<std::string> out;
   out.reserve(FLines.size() * 2);
-  ForEachCompactLine([&out](std::string_view line) { out.emplace_back(line); });
+  ForEachCompactLine([&out](std::string_view head, std::string_view tail) {
+    std::string& line = out.emplace_back(head);
+    line.append(tail);
+  });
   return out;
 }
 

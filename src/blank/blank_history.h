@@ -41,18 +41,18 @@ class tBlankHistory {
   // The compact form: "H" + "YYYYMMDDHH" before the first entry of every hour, then
   // "I" + "NNSS" + text per entry.
   std::vector<std::string> SaveToCompact() const;
-  // The same lines one by one to `sink(std::string_view)`, each valid during its call only.
+  // The same lines one by one, each as two pieces to join: `sink(head, tail)`, the pieces valid
+  // during the call only.
   template <class Sink>
   void ForEachCompactLine(Sink&& sink) const {
-    std::string line;
     CompactHour previous;
     for (int32_t i = 0; i < Count(); ++i) {
-      const CompactHour hour = CompactLine(Line(i), line);
-      if (i == 0 || hour != previous) {
-        sink(std::string_view(hour.text, sizeof hour.text));
-        previous = hour;
+      const CompactItem item = CompactLine(Line(i));
+      if (i == 0 || item.hour != previous) {
+        sink(std::string_view(item.hour.text, sizeof item.hour.text), std::string_view());
+        previous = item.hour;
       }
-      sink(std::string_view(line));
+      sink(std::string_view(item.head, sizeof item.head), item.text);
     }
   }
 
@@ -83,8 +83,13 @@ class tBlankHistory {
       return std::string_view(text, sizeof text) != std::string_view(other.text, sizeof text);
     }
   };
-  // The item line of a stored line into `item`; answers the hour line it belongs to.
-  static CompactHour CompactLine(std::string_view line, std::string& item);
+  // The compact lines of a stored line: its hour line and its item line, "I" + "NNSS" + text.
+  struct CompactItem {
+    CompactHour hour;
+    char head[5];
+    std::string_view text;
+  };
+  static CompactItem CompactLine(std::string_view line);
 
   // Places the line that ends FText, from `start` on, at its sorted place: before the lines
   // equal to it ignoring case, or after them (loading keeps the saved order of such lines);

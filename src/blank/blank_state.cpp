@@ -11,6 +11,7 @@
 #include "support/clock.h"
 #include "support/cp1251.h"
 #include "support/date_time.h"
+#include "support/line_break.h"
 
 namespace pt {
 namespace {
@@ -130,16 +131,17 @@ std::string tRMTBlank::SaveState() {
   const size_t countAt = text.size();
   text.reserve(countAt + static_cast<size_t>(FHistory.Count()) * 80 + 32);
   int32_t count = 0;
-  FHistory.ForEachCompactLine([&text, &count](std::string_view line) {
-    char key[16] = {'H', '.'};
-    char* end = std::to_chars(key + 2, key + sizeof key - 1, count++).ptr;
+  FHistory.ForEachCompactLine([&text, &count](std::string_view head, std::string_view tail) {
+    char start[32] = {'H', '.'};
+    char* end = std::to_chars(start + 2, start + 16, count++).ptr;
     *end++ = '=';
-    text.append(key, static_cast<size_t>(end - key));
-    // An entry's text may hold line breaks (from a host's text); the line keeps them as blanks.
+    end = std::copy(head.begin(), head.begin() + std::min<size_t>(head.size(), 15), end);
+    text.append(start, static_cast<size_t>(end - start));
     const size_t at = text.size();
-    text.append(line);
-    for (size_t i = at; i < text.size(); ++i) {
-      if (text[i] == '\r' || text[i] == '\n') text[i] = ' ';
+    text.append(tail);
+    // An entry's text may hold line breaks (from a host's text); the line keeps them as blanks.
+    for (size_t i = FindLineBreak(text, at); i < text.size(); i = FindLineBreak(text, i + 1)) {
+      text[i] = ' ';
     }
     text.append("\r\n");
   });

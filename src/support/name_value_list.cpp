@@ -6,34 +6,9 @@
 #include "support/cp1251.h"
 
 namespace pt {
-NameValueReader::NameValueReader(std::string_view text) {
+NameValueReader::NameValueReader(std::string_view text) : text_(text) {
   const std::size_t zero = text.find('\0');
-  if (zero != std::string_view::npos) text = text.substr(0, zero);
-  data_ = text.data();
-  size_ = text.size();
-  cr_ = FindByte('\r', 0);
-  lf_ = FindByte('\n', 0);
-}
-
-// Each of CR and LF is looked for with memchr once past the previous one, so that every byte is
-// looked at about once.
-std::size_t NameValueReader::FindByte(char c, std::size_t from) const {
-  const void* hit = std::memchr(data_ + from, c, size_ - from);
-  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - data_) : size_;
-}
-
-bool NameValueReader::Next(std::string_view& line, std::size_t& nameLength) {
-  if (pos_ >= size_) return false;
-  if (cr_ < pos_) cr_ = FindByte('\r', pos_);
-  if (lf_ < pos_) lf_ = FindByte('\n', pos_);
-  const std::size_t end = cr_ < lf_ ? cr_ : lf_;
-  line = std::string_view(data_ + pos_, end - pos_);
-  const void* eq = std::memchr(line.data(), '=', line.size());
-  nameLength = eq ? static_cast<std::size_t>(static_cast<const char*>(eq) - line.data()) : kNoName;
-  pos_ = end;
-  if (pos_ < size_ && data_[pos_] == '\r') ++pos_;
-  if (pos_ < size_ && data_[pos_] == '\n') ++pos_;
-  return true;
+  if (zero != std::string_view::npos) text_ = text.substr(0, zero);
 }
 
 void NameValueList::SetText(std::string_view text) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/line_break.h"
+
 namespace pt {
 
 // Reads the lines of a name=value text one by one, split as NameValueList splits them (at CR LF,
@@ -20,16 +22,27 @@ class NameValueReader {
   explicit NameValueReader(std::string_view text);
   // The next line and the length of its name (the bytes before its first "="; kNoName when it
   // has none); false after the last line.
-  bool Next(std::string_view& line, std::size_t& nameLength);
+  bool Next(std::string_view& line, std::size_t& nameLength) {
+    if (pos_ >= text_.size()) return false;
+    const std::size_t end = FindLineBreak(text_, pos_);
+    const char* data = text_.data();
+    line = std::string_view(data + pos_, end - pos_);
+    nameLength = kNoName;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '=') {
+        nameLength = i;
+        break;
+      }
+    }
+    pos_ = end;
+    if (pos_ < text_.size() && data[pos_] == '\r') ++pos_;
+    if (pos_ < text_.size() && data[pos_] == '\n') ++pos_;
+    return true;
+  }
 
  private:
-  std::size_t FindByte(char c, std::size_t from) const;
-
-  const char* data_;
-  std::size_t size_;
+  std::string_view text_;
   std::size_t pos_ = 0;
-  std::size_t cr_;  // the next CR and LF at or after pos_ once looked for, or size_
-  std::size_t lf_;
 };
 
 class NameValueList {
