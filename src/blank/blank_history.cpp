@@ -1,6 +1,11 @@
 #include "blank/blank_history.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
 
 #include "support/cp1251.h"
 #include "support/date_format.h"
@@ -11,53 +16,65 @@
 namespace pt {
 namespace {
 
-bool LineLess(const std::string& a, std::string_view b) {
-  return CompareText(a, b) < 0;
-}
-
-void AppendDigits(std::string& out, int value, int digits) {
-  char buf[8];
+// The last `digits` decimal digits of the value.
+void PutDigits(char* out, int value, int digits) {
   for (int i = digits - 1; i >= 0; --i) {
-    buf[i] = static_cast<char>('0' + value % 10);
+    out[i] = static_cast<char>('0' + value % 10);
     value /= 10;
   }
-  out.append(buf, static_cast<size_t>(digits));
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
 }
 
 // Characters [first, first + count) of a line (1-based, as the compact form counts them),
 // trimmed and read as an integer; false when missing or not an integer.
 bool ReadPiece(std::string_view line, size_t first, size_t count, int32_t& out) {
   if (line.size() < first) return false;
+  // Two plain digits, as the module writes them, read straight.
+  if (count == 2 && line.size() >= first + 1 && IsDigit(line[first - 1]) && IsDigit(line[first])) {
+    out = (line[first - 1] - '0') * 10 + (line[first] - '0');
+    return true;
+  }
   return TryParseInt(TrimView(line.substr(first - 1, count)), out);
 }
 
-// The time of a stored line: the parts of its 14 digits (before the first separator), or of the
-// date-time 0 when they are not a valid time, as GetItem reads them. Lines written by Add are
-// read straight from their digits; anything else goes the long way through the date-time.
-DateTimeParts StampParts(std::string_view line) {
-  const size_t bar = line.find(tBlankHistory::kSeparator);
-  const std::string_view stamp =
-      bar == std::string_view::npos ? std::string_view() : line.substr(0, bar);
-  if (stamp.size() == 14 &&
-      std::all_of(stamp.begin(), stamp.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    auto number = [&](size_t at, size_t n) {
-      int v = 0;
-      for (size_t i = at; i < at + n; ++i) v = v * 10 + (stamp[i] - '0');
-      return v;
-    };
-    DateTimeParts p{
-        number(0, 4), number(4, 2), number(6, 2), number(8, 2), number(10, 2), number(12, 2), 0};
-    if (p.year >= 1 && p.month >= 1 && p.month <= 12 && p.day >= 1 &&
-        p.day <= DaysInMonth(p.year, p.month) && p.hour <= 23 && p.minute <= 59 && p.second <= 59) {
-      return p;
-    }
-  }
-  return DecodeDateTime(stamp.empty() ? 0 : Text14ToDateTime(stamp, 0));
+// The parts of a line's time stamp (its text before the first separator) when it is 14 digits
+// that make a valid time, as lines written by Add are; false otherwise.
+bool StampDigits(std::string_view stamp, DateTimeParts& p) {
+  if (stamp.size() != 14 || !std::all_of(stamp.begin(), stamp.end(), IsDigit)) return false;
+  auto number = [&](size_t at, size_t n) {
+    int v = 0;
+    for (size_t i = at; i < at + n; ++i) v = v * 10 + (stamp[i] - '0');
+    return v;
+  };
+  p = {number(0, 4), number(4, 2), number(6, 2), number(8, 2), number(10, 2), number(12, 2), 0};
+  return p.year >= 1 && p.month >= 1 && p.month <= 12 && p.day >= 1 &&
+         p.day <= DaysInMonth(p.year, p.month) && p.hour <= 23 && p.minute <= 59 && p.second <= 59;
 }
 
-std::string_view TextOf(std::string_view line) {
-  const size_t bar = line.find(tBlankHistory::kSeparator);
-  return bar == std::string_view::npos ? line : line.substr(bar + 1);
+// CompareText of two stored lines. Lines start with their 14 time digits: where two lines first
+// differ in two digits there, those digits decide, whatever the letter case of the rest.
+int CompareLines(std::string_view a, std::string_view b) {
+  const size_t n = std::min({a.size(), b.size(), size_t{14}});
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time: the lowest differing byte of the words is the first one.
+    for (; i + 8 <= n; i += 8) {
+      uint64_t x = 0;
+      uint64_t y = 0;
+      std::memcpy(&x, a.data() + i, 8);
+      std::memcpy(&y, b.data() + i, 8);
+      if (x != y) {
+        i += static_cast<size_t>(std::countr_zero(x ^ y) / 8);
+        break;
+      }
+    }
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  if (i < n && IsDigit(a[i]) && IsDigit(b[i])) return a[i] < b[i] ? -1 : 1;
+  return CompareText(a, b);
 }
 
 // The date-time `seconds` after the start of day `day` (days since 30 December 1899). The offset
@@ -76,26 +93,36 @@ double Moment(int64_t day, int64_t seconds) {
 }  // namespace
 
 int32_t tBlankHistory::Add(std::string_view text, double dateTime) {
-  std::string line = DateTimeToText14(dateTime);
-  line.push_back(kSeparator);
-  line.append(text);
-  return AddLine(std::move(line));
+  const size_t start = FText.size();
+  FText.append(DateTimeToText14(dateTime));
+  FText.push_back(kSeparator);
+  FText.append(text);
+  return PlaceLast(start);
 }
 
-int32_t tBlankHistory::AddLine(std::string line, bool afterEqual) {
+int32_t tBlankHistory::PlaceLast(size_t start, bool afterEqual) {
+  if (FText.size() > std::numeric_limits<uint32_t>::max()) {
+    FText.resize(start);
+    throw std::length_error("history too long");
+  }
+  const Span span{static_cast<uint32_t>(start), static_cast<uint32_t>(FText.size() - start)};
+  const std::string_view line(FText.data() + start, span.length);
   // Entries mostly arrive in time order: append without a search when the line sorts last.
-  const int order = FLines.empty() ? -1 : CompareText(FLines.back(), line);
+  const int order = FLines.empty() ? -1 : CompareLines(Line(Count() - 1), line);
   if (order < 0 || (afterEqual && order == 0)) {
-    FLines.push_back(std::move(line));
+    FLines.push_back(span);
     return Count() - 1;
   }
-  auto at = afterEqual
-                ? std::upper_bound(FLines.begin(), FLines.end(), std::string_view(line),
-                                   [](std::string_view a, const std::string& b) {
-                                     return CompareText(a, b) < 0;
-                                   })
-                : std::lower_bound(FLines.begin(), FLines.end(), std::string_view(line), LineLess);
-  at = FLines.insert(at, std::move(line));
+  auto view = [this](const Span& s) { return std::string_view(FText.data() + s.offset, s.length); };
+  auto at = afterEqual ? std::upper_bound(FLines.begin(), FLines.end(), line,
+                                          [&](std::string_view a, const Span& b) {
+                                            return CompareLines(a, view(b)) < 0;
+                                          })
+                       : std::lower_bound(FLines.begin(), FLines.end(), line,
+                                          [&](const Span& a, std::string_view b) {
+                                            return CompareLines(view(a), b) < 0;
+                                          });
+  at = FLines.insert(at, span);
   return static_cast<int32_t>(at - FLines.begin());
 }
 
@@ -103,7 +130,7 @@ bool tBlankHistory::GetItem(int32_t index, double& dateTime, std::string& text) 
   dateTime = 0;
   text.clear();
   if (index < 0 || index >= Count()) return false;
-  std::string_view line = FLines[static_cast<size_t>(index)];
+  std::string_view line = Line(index);
   size_t bar = line.find(kSeparator);
   if (bar == std::string_view::npos) {
     text.assign(line);
@@ -114,45 +141,57 @@ bool tBlankHistory::GetItem(int32_t index, double& dateTime, std::string& text) 
   return true;
 }
 
+tBlankHistory::CompactItem tBlankHistory::CompactLine(std::string_view line) {
+  CompactItem item;
+  const size_t bar = line.find(kSeparator);
+  const std::string_view stamp =
+      bar == std::string_view::npos ? std::string_view() : line.substr(0, bar);
+  item.text = bar == std::string_view::npos ? line : line.substr(bar + 1);
+  item.hour.text[0] = 'H';
+  item.head[0] = 'I';
+  // A valid stamp's digits are the compact lines' digits.
+  DateTimeParts p;
+  if (StampDigits(stamp, p)) {
+    std::memcpy(item.hour.text + 1, stamp.data(), 10);
+    std::memcpy(item.head + 1, stamp.data() + 10, 4);
+    return item;
+  }
+  // Anything else goes the long way through the date-time, 0 when it is not a valid time, as
+  // GetItem reads it. The hour (t * 24 cut to a whole number) is taken from the split time, the
+  // same parts the hour line is written from, so a line and its items can never disagree on the
+  // hour; it also holds for days before 30 December 1899, where t * 24 would count the wrong way.
+  p = DecodeDateTime(stamp.empty() ? 0 : Text14ToDateTime(stamp, 0));
+  PutDigits(item.hour.text + 1, p.year, 4);
+  PutDigits(item.hour.text + 5, p.month, 2);
+  PutDigits(item.hour.text + 7, p.day, 2);
+  PutDigits(item.hour.text + 9, p.hour, 2);
+  PutDigits(item.head + 1, p.minute, 2);
+  PutDigits(item.head + 3, p.second, 2);
+  return item;
+}
+
 std::vector<std::string> tBlankHistory::SaveToCompact() const {
   std::vector<std::string> out;
   out.reserve(FLines.size() * 2);
-  DateTimeParts prev;
-  for (size_t i = 0; i < FLines.size(); ++i) {
-    // The hour (t * 24 cut to a whole number) is taken from the split time, the same parts the
-    // hour line is written from, so a line and its items can never disagree on the hour; it also
-    // holds for days before 30 December 1899, where t * 24 would count the wrong way.
-    const DateTimeParts p = StampParts(FLines[i]);
-    if (i == 0 || p.year != prev.year || p.month != prev.month || p.day != prev.day ||
-        p.hour != prev.hour) {
-      std::string hour = "H";
-      AppendDigits(hour, p.year, 4);
-      AppendDigits(hour, p.month, 2);
-      AppendDigits(hour, p.day, 2);
-      AppendDigits(hour, p.hour, 2);
-      out.push_back(std::move(hour));
-      prev = p;
-    }
-    const std::string_view text = TextOf(FLines[i]);
-    std::string item = "I";
-    item.reserve(5 + text.size());
-    AppendDigits(item, p.minute, 2);
-    AppendDigits(item, p.second, 2);
-    item.append(text);
-    out.push_back(std::move(item));
-  }
+  ForEachCompactLine([&out](std::string_view head, std::string_view tail) {
+    std::string& line = out.emplace_back(head);
+    line.append(tail);
+  });
   return out;
 }
 
 void tBlankHistory::LoadFromCompact(std::span<const std::string_view> lines) {
   Clear();
+  size_t room = 0;
+  for (std::string_view line : lines) room += line.size() + 10;
+  FText.reserve(room);
+  FLines.reserve(lines.size());
   // The current hour: its day and its start in seconds of that day; 30 December 1899 00:00
   // before the first valid hour line.
   int64_t baseDay = 0;
   int64_t baseSeconds = 0;
   // The 14-digit stamp of the hour's first second, to which in-range items add their digits.
-  std::string hourStamp = "1899123000";
-  std::string line14;
+  char hourStamp[10] = {'1', '8', '9', '9', '1', '2', '3', '0', '0', '0'};
   for (std::string_view line : lines) {
     if (line.empty()) continue;
     if (line[0] == 'I') {
@@ -160,20 +199,21 @@ void tBlankHistory::LoadFromCompact(std::span<const std::string_view> lines) {
       int32_t seconds = 0;
       if (!ReadPiece(line, 2, 2, minutes) || !ReadPiece(line, 4, 2, seconds)) continue;
       std::string_view text = line.size() > 5 ? line.substr(5) : std::string_view();
+      const size_t start = FText.size();
       if (minutes >= 0 && minutes <= 59 && seconds >= 0 && seconds <= 59) {
-        line14.assign(hourStamp);
-        AppendDigits(line14, minutes, 2);
-        AppendDigits(line14, seconds, 2);
-        line14.push_back(kSeparator);
-        line14.append(text);
-        AddLine(std::move(line14), true);
+        char stamp[15];
+        std::memcpy(stamp, hourStamp, sizeof hourStamp);
+        PutDigits(stamp + 10, minutes, 2);
+        PutDigits(stamp + 12, seconds, 2);
+        stamp[14] = kSeparator;
+        FText.append(stamp, sizeof stamp);
       } else {
-        std::string moved =
-            DateTimeToText14(Moment(baseDay, baseSeconds + int64_t{minutes} * 60 + seconds));
-        moved.push_back(kSeparator);
-        moved.append(text);
-        AddLine(std::move(moved), true);
+        FText.append(
+            DateTimeToText14(Moment(baseDay, baseSeconds + int64_t{minutes} * 60 + seconds)));
+        FText.push_back(kSeparator);
       }
+      FText.append(text);
+      PlaceLast(start, true);
     } else if (line[0] == 'H') {
       DateTimeParts p;
       if (!ReadPiece(line, 2, 4, p.year) || !ReadPiece(line, 6, 2, p.month) ||
@@ -188,11 +228,10 @@ void tBlankHistory::LoadFromCompact(std::span<const std::string_view> lines) {
       }
       baseDay = static_cast<int64_t>(day);
       baseSeconds = int64_t{p.hour} * 3600;
-      hourStamp.clear();
-      AppendDigits(hourStamp, p.year, 4);
-      AppendDigits(hourStamp, p.month, 2);
-      AppendDigits(hourStamp, p.day, 2);
-      AppendDigits(hourStamp, p.hour, 2);
+      PutDigits(hourStamp, p.year, 4);
+      PutDigits(hourStamp + 4, p.month, 2);
+      PutDigits(hourStamp + 6, p.day, 2);
+      PutDigits(hourStamp + 8, p.hour, 2);
     }
   }
 }

@@ -17,7 +17,11 @@ class tBlankHistory {
   static constexpr char kSeparator = '|';
 
   int32_t Count() const { return static_cast<int32_t>(FLines.size()); }
-  void Clear() { FLines.clear(); }
+  // Empties the history; the room it had is kept for the next entries.
+  void Clear() {
+    FText.clear();
+    FLines.clear();
+  }
 
   // Inserts "time as 14 digits|text" at its sorted place (before lines equal to it ignoring
   // case); answers its index. The fraction of a second is dropped.
@@ -28,12 +32,29 @@ class tBlankHistory {
   // text, false.
   bool GetItem(int32_t index, double& dateTime, std::string& text) const;
 
-  // The line as stored; index must be in range.
-  const std::string& Line(int32_t index) const { return FLines[static_cast<size_t>(index)]; }
+  // The line as stored, valid until the history next changes; index must be in range.
+  std::string_view Line(int32_t index) const {
+    const Span& s = FLines[static_cast<size_t>(index)];
+    return {FText.data() + s.offset, s.length};
+  }
 
   // The compact form: "H" + "YYYYMMDDHH" before the first entry of every hour, then
   // "I" + "NNSS" + text per entry.
   std::vector<std::string> SaveToCompact() const;
+  // The same lines one by one, each as two pieces to join: `sink(head, tail)`, the pieces valid
+  // during the call only.
+  template <class Sink>
+  void ForEachCompactLine(Sink&& sink) const {
+    CompactHour previous;
+    for (int32_t i = 0; i < Count(); ++i) {
+      const CompactItem item = CompactLine(Line(i));
+      if (i == 0 || item.hour != previous) {
+        sink(std::string_view(item.hour.text, sizeof item.hour.text), std::string_view());
+        previous = item.hour;
+      }
+      sink(std::string_view(item.head, sizeof item.head), item.text);
+    }
+  }
 
   // Empties the history, then adds the entries of the compact lines, in order; lines equal
   // ignoring case keep the order they are read in, so a saved history loads back to the same
@@ -50,11 +71,33 @@ class tBlankHistory {
   std::string Render() const;
 
  private:
-  // Inserts a finished line at its sorted place, before the lines equal to it ignoring case, or
-  // after them (loading keeps the saved order of such lines); answers its index.
-  int32_t AddLine(std::string line, bool afterEqual = false);
+  // Where a line lies in FText.
+  struct Span {
+    uint32_t offset;
+    uint32_t length;
+  };
+  // An hour line of the compact form: "H" + "YYYYMMDDHH".
+  struct CompactHour {
+    char text[11] = {};
+    bool operator!=(const CompactHour& other) const {
+      return std::string_view(text, sizeof text) != std::string_view(other.text, sizeof text);
+    }
+  };
+  // The compact lines of a stored line: its hour line and its item line, "I" + "NNSS" + text.
+  struct CompactItem {
+    CompactHour hour;
+    char head[5];
+    std::string_view text;
+  };
+  static CompactItem CompactLine(std::string_view line);
 
-  std::vector<std::string> FLines;
+  // Places the line that ends FText, from `start` on, at its sorted place: before the lines
+  // equal to it ignoring case, or after them (loading keeps the saved order of such lines);
+  // answers its index.
+  int32_t PlaceLast(size_t start, bool afterEqual = false);
+
+  std::string FText;         // the bytes of every line, one after another in no particular order
+  std::vector<Span> FLines;  // the lines in their sorted order
 };
 
 }  // namespace pt

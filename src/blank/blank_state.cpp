@@ -1,13 +1,17 @@
 #include "blank/blank_state.h"
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "blank/rmt_blank.h"
 #include "support/clock.h"
+#include "support/cp1251.h"
 #include "support/date_time.h"
+#include "support/line_break.h"
 
 namespace pt {
 namespace {
@@ -41,27 +45,25 @@ int32_t HistoryIndexOf(std::string_view name, int32_t count) {
   return value < count ? static_cast<int32_t>(value) : -1;
 }
 
-// The values of "H.0" … "H.<count-1>" that the text holds, in index order; the first line of a
+// A line "H.<index>=value" of a state text.
+struct HistoryKey {
+  int32_t index;
+  std::string_view value;
+};
+
+// The values of "H.0" … "H.<count-1>" among the keys found, in index order; the first line of a
 // name counts. A missing key would be an empty line, and an empty line adds nothing to the
 // history, so only the keys present are collected: the work follows the text, not the count.
-std::vector<std::string_view> HistoryLines(const NameValueList& state, int32_t count) {
-  struct Found {
-    int32_t index;
-    std::string_view value;
-  };
-  std::vector<Found> found;
-  for (size_t i = 0; i < state.Count(); ++i) {
-    std::string_view line = state.LineView(i);
-    size_t eq = line.find('=');
-    if (eq == std::string_view::npos) continue;
-    int32_t index = HistoryIndexOf(line.substr(0, eq), count);
-    if (index >= 0) found.push_back({index, line.substr(eq + 1)});
+std::vector<std::string_view> HistoryLines(std::vector<HistoryKey>& found, int32_t count) {
+  auto byIndex = [](const HistoryKey& a, const HistoryKey& b) { return a.index < b.index; };
+  // Saved in index order as a rule: sorted only when they are not.
+  if (!std::is_sorted(found.begin(), found.end(), byIndex)) {
+    std::stable_sort(found.begin(), found.end(), byIndex);
   }
-  std::stable_sort(found.begin(), found.end(),
-                   [](const Found& a, const Found& b) { return a.index < b.index; });
   std::vector<std::string_view> lines;
   lines.reserve(found.size());
   for (size_t i = 0; i < found.size(); ++i) {
+    if (found[i].index >= count) break;
     if (i > 0 && found[i].index == found[i - 1].index) continue;
     lines.push_back(found[i].value);
   }
@@ -124,39 +126,91 @@ std::string tRMTBlank::SaveState() {
   std::string text = state.Text();
   if (FHistory.Count() == 0) return text;
   // The base keys hold no history key and no compact line is empty, so writing "H.Count" and
-  // every "H.<i>" into the list appends them in order: append the lines directly.
-  const std::vector<std::string> lines = FHistory.SaveToCompact();
-  size_t size = text.size() + 24;
-  for (const std::string& line : lines) size += line.size() + 16;
-  text.reserve(size);
-  text.append(kHistoryCountKey).append("=").append(std::to_string(lines.size())).append("\r\n");
-  for (size_t i = 0; i < lines.size(); ++i) {
-    text.append(kHistoryLineKeyPrefix).append(std::to_string(i)).append("=");
+  // every "H.<i>" into the list appends them in order: the lines go straight into the text,
+  // and the count, known at the end, goes in before them.
+  const size_t countAt = text.size();
+  text.reserve(countAt + static_cast<size_t>(FHistory.Count()) * 80 + 32);
+  int32_t count = 0;
+  FHistory.ForEachCompactLine([&text, &count](std::string_view head, std::string_view tail) {
+    char start[32] = {'H', '.'};
+    char* end = std::to_chars(start + 2, start + 16, count++).ptr;
+    *end++ = '=';
+    end = std::copy(head.begin(), head.begin() + std::min<size_t>(head.size(), 15), end);
+    text.append(start, static_cast<size_t>(end - start));
+    const size_t at = text.size();
+    text.append(tail);
     // An entry's text may hold line breaks (from a host's text); the line keeps them as blanks.
-    for (char c : lines[i]) text.push_back(c == '\r' || c == '\n' ? ' ' : c);
+    for (size_t i = FindLineBreak(text, at); i < text.size(); i = FindLineBreak(text, i + 1)) {
+      text[i] = ' ';
+    }
     text.append("\r\n");
-  }
+  });
+  std::string countLine(kHistoryCountKey);
+  countLine.append("=").append(std::to_string(count)).append("\r\n");
+  text.insert(countAt, countLine);
   return text;
 }
 
 void tRMTBlank::LoadState(std::string_view text) {
-  const NameValueList state(text);
+  // One pass over the text: the first line of every base key and the history lines.
+  enum Key {
+    kHostTag,
+    kOrderNumber,
+    kOrderTime,
+    kProcTime,
+    kExecTime,
+    kStatus,
+    kFirstOper,
+    kLastOper,
+    kCloseTime,
+    kZakDur,
+    kExecTimeFallback,
+    kHistoryCount,
+    kKeyCount
+  };
+  static constexpr std::string_view kNames[kKeyCount] = {
+      kHostTagKey,   kOrderNumberKey, kOrderTimeKey,        kProcTimeKey,
+      kExecTimeKey,  kStatusKey,      kFirstOperKey,        kLastOperKey,
+      kCloseTimeKey, kZakDurKey,      kExecTimeFallbackKey, kHistoryCountKey};
+  std::string_view values[kKeyCount];
+  bool found[kKeyCount] = {};
+  std::vector<HistoryKey> history;
+  history.reserve(text.size() / 48 + 4);
+  NameValueReader reader(text);
+  std::string_view line;
+  size_t nameLength = 0;
+  while (reader.Next(line, nameLength)) {
+    if (nameLength == NameValueReader::kNoName) continue;
+    const std::string_view name = line.substr(0, nameLength);
+    const std::string_view value = line.substr(nameLength + 1);
+    if (const int32_t index = HistoryIndexOf(name, std::numeric_limits<int32_t>::max());
+        index >= 0) {
+      history.push_back({index, value});
+      continue;
+    }
+    for (int k = 0; k < kKeyCount; ++k) {
+      if (!found[k] && kNames[k].size() == name.size() && SameText(kNames[k], name)) {
+        found[k] = true;
+        values[k] = value;
+        break;
+      }
+    }
+  }
   const double now = Now();
-  FHostTag = ReadStateInt(state, kHostTagKey, 0);
-  FOrderNumber = ReadStateInt(state, kOrderNumberKey, -1);
-  FOrderTime = ReadStateDateTime(state, kOrderTimeKey, now);
-  FProcTime = ReadStateDateTime(state, kProcTimeKey, now);
-  FExecTime = state.Has(kExecTimeKey) ? ReadStateDateTime(state, kExecTimeKey, 0)
-                                      : ReadStateDateTime(state, kExecTimeFallbackKey, 0);
-  FStatus = ReadStateInt(state, kStatusKey, kStatusInService);
-  FFirstOper = ReadStateInt(state, kFirstOperKey, -1);
-  FLastOper = ReadStateInt(state, kLastOperKey, -1);
-  FCloseTime = ReadStateDateTime(state, kCloseTimeKey, 0);
-  FZakDur = ReadStateInt(state, kZakDurKey, -1);
+  FHostTag = ParseIntOr(values[kHostTag], 0);
+  FOrderNumber = ParseIntOr(values[kOrderNumber], -1);
+  FOrderTime = Text14ToDateTime(values[kOrderTime], now);
+  FProcTime = Text14ToDateTime(values[kProcTime], now);
+  FExecTime = Text14ToDateTime(found[kExecTime] ? values[kExecTime] : values[kExecTimeFallback], 0);
+  FStatus = ParseIntOr(values[kStatus], kStatusInService);
+  FFirstOper = ParseIntOr(values[kFirstOper], -1);
+  FLastOper = ParseIntOr(values[kLastOper], -1);
+  FCloseTime = Text14ToDateTime(values[kCloseTime], 0);
+  FZakDur = ParseIntOr(values[kZakDur], -1);
   FHistory.Clear();
-  const int32_t count = ReadStateInt(state, kHistoryCountKey, 0);
+  const int32_t count = ParseIntOr(values[kHistoryCount], 0);
   if (count <= 0) return;
-  const std::vector<std::string_view> lines = HistoryLines(state, count);
+  const std::vector<std::string_view> lines = HistoryLines(history, count);
   FHistory.LoadFromCompact(std::span<const std::string_view>(lines));
 }
 

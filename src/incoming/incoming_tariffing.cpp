@@ -195,8 +195,18 @@ bool tIncomingMTF::CreateServiceForCall() {
 }
 
 bool tIncomingMTF::ChargeServices() {
+  // An archived or annulled order was charged when it was closed and its service went with it:
+  // closing it again charges nothing more.
+  if (FTarService == nullptr && (FStatus == kStatusArchived || FStatus == kStatusAnnulled)) {
+    return true;
+  }
   std::string services = GetAllServices();
-  if (FTarService != nullptr && FTarService->GetServices() == services) return true;
+  // A service that already carries these services is not asked again, unless the money fell
+  // short when they were fixed: then it is asked again (the money may have come since).
+  if (FTarService != nullptr && FTarService->GetServices() == services &&
+      !(FTarService->GetState() == kTarServiceFixed && FTarService->GetPermittedSeconds() < 0)) {
+    return true;
+  }
   // Money taken and no service open: the talk and the services were charged when the service
   // was closed; a new service would charge the whole talk again.
   if (FTarService == nullptr && FChargedSum > 0) return true;

@@ -6,35 +6,10 @@
 #include "support/cp1251.h"
 
 namespace pt {
-namespace {
-
-// Finds the next CR or LF with memchr, remembering the next of each so that every byte is
-// looked at about once.
-class BreakFinder {
- public:
-  BreakFinder(const char* data, std::size_t size)
-      : data_(data), size_(size), cr_(Find('\r', 0)), lf_(Find('\n', 0)) {}
-
-  // Position of the first CR or LF at or after pos, or the size.
-  std::size_t Next(std::size_t pos) {
-    if (cr_ < pos) cr_ = Find('\r', pos);
-    if (lf_ < pos) lf_ = Find('\n', pos);
-    return cr_ < lf_ ? cr_ : lf_;
-  }
-
- private:
-  std::size_t Find(char c, std::size_t pos) const {
-    const void* hit = std::memchr(data_ + pos, c, size_ - pos);
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - data_) : size_;
-  }
-
-  const char* data_;
-  std::size_t size_;
-  std::size_t cr_;
-  std::size_t lf_;
-};
-
-}  // namespace
+NameValueReader::NameValueReader(std::string_view text) : text_(text) {
+  const std::size_t zero = text.find('\0');
+  if (zero != std::string_view::npos) text_ = text.substr(0, zero);
+}
 
 void NameValueList::SetText(std::string_view text) {
   Clear();
@@ -42,21 +17,16 @@ void NameValueList::SetText(std::string_view text) {
   if (zero != std::string_view::npos) text = text.substr(0, zero);
   if (text.size() >= kNoName) throw std::length_error("name=value text too long");
   buffer_.assign(text.data(), text.size());
-  const char* data = buffer_.data();
-  const std::size_t size = buffer_.size();
-  lines_.reserve(size / 24 + 4);
-  BreakFinder breaks(data, size);
-  std::size_t pos = 0;
-  while (pos < size) {
-    const std::size_t end = breaks.Next(pos);
-    const void* eq = std::memchr(data + pos, '=', end - pos);
-    const std::uint32_t nameLength =
-        eq ? static_cast<std::uint32_t>(static_cast<const char*>(eq) - (data + pos)) : kNoName;
-    lines_.push_back(
-        {static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(end - pos), nameLength});
-    pos = end;
-    if (pos < size && data[pos] == '\r') ++pos;
-    if (pos < size && data[pos] == '\n') ++pos;
+  lines_.reserve(buffer_.size() / 24 + 4);
+  NameValueReader reader(buffer_);
+  std::string_view line;
+  std::size_t nameLength = 0;
+  while (reader.Next(line, nameLength)) {
+    lines_.push_back({static_cast<std::uint32_t>(line.data() - buffer_.data()),
+                      static_cast<std::uint32_t>(line.size()),
+                      nameLength == NameValueReader::kNoName
+                          ? kNoName
+                          : static_cast<std::uint32_t>(nameLength)});
   }
 }
 

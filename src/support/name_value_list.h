@@ -9,7 +9,41 @@
 #include <string_view>
 #include <vector>
 
+#include "support/line_break.h"
+
 namespace pt {
+
+// Reads the lines of a name=value text one by one, split as NameValueList splits them (at CR LF,
+// a lone CR or a lone LF; the text ends at its first zero byte), without copying anything.
+class NameValueReader {
+ public:
+  static constexpr std::size_t kNoName = std::string_view::npos;
+
+  explicit NameValueReader(std::string_view text);
+  // The next line and the length of its name (the bytes before its first "="; kNoName when it
+  // has none); false after the last line.
+  bool Next(std::string_view& line, std::size_t& nameLength) {
+    if (pos_ >= text_.size()) return false;
+    const std::size_t end = FindLineBreak(text_, pos_);
+    const char* data = text_.data();
+    line = std::string_view(data + pos_, end - pos_);
+    nameLength = kNoName;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '=') {
+        nameLength = i;
+        break;
+      }
+    }
+    pos_ = end;
+    if (pos_ < text_.size() && data[pos_] == '\r') ++pos_;
+    if (pos_ < text_.size() && data[pos_] == '\n') ++pos_;
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
 
 class NameValueList {
  public:

@@ -23,7 +23,7 @@ using test::MakeProbe;
 // Entries of a history as "YYYYMMDDHHNNSS|text" lines.
 std::vector<std::string> Lines(const tBlankHistory& h) {
   std::vector<std::string> out;
-  for (int32_t i = 0; i < h.Count(); ++i) out.push_back(h.Line(i));
+  for (int32_t i = 0; i < h.Count(); ++i) out.emplace_back(h.Line(i));
   return out;
 }
 

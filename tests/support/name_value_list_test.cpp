@@ -49,6 +49,42 @@ TEST(NameValueList, SplitsAtCrLfCrOrLf) {
   }
 }
 
+// Long lines are searched for their breaks sixteen bytes at a time: breaks of every kind at every
+// place around those blocks, and bytes that only look like breaks (above 127), split as one byte
+// at a time would split them.
+TEST(NameValueList, SplitsLongLinesWhereverTheirBreaksFall) {
+  std::mt19937 random(7);
+  const std::string pieces[] = {"\r\n",           "\r",   "\n",   "=",   "x",
+                                "\x8D",           "\x8A", "\xFF", "a=b", "0123456789ABCDEF",
+                                "0123456789abcde"};
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int count = static_cast<int>(random() % 80);
+    for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+    Lines expected;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+      std::size_t end = pos;
+      while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+      expected.push_back(text.substr(pos, end - pos));
+      pos = end;
+      if (pos < text.size() && text[pos] == '\r') ++pos;
+      if (pos < text.size() && text[pos] == '\n') ++pos;
+    }
+    SCOPED_TRACE(round);
+    EXPECT_EQ(LinesOf(NameValueList(text)), expected);
+    NameValueReader reader(text);
+    std::string_view line;
+    std::size_t nameLength = 0;
+    for (const std::string& want : expected) {
+      ASSERT_TRUE(reader.Next(line, nameLength));
+      EXPECT_EQ(line, want);
+      EXPECT_EQ(nameLength, want.find('='));
+    }
+    EXPECT_FALSE(reader.Next(line, nameLength));
+  }
+}
+
 TEST(NameValueList, LooksUpTheFirstLineByNameIgnoringCase) {
   const NameValueList list(
       W("Name=V1\r\nname=V2\r\nx=a=b\r\nnoequals\r\n=empty\r\nЁлка=ель\r\nh.count=3\r\nspace "
