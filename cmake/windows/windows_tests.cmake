@@ -43,7 +43,8 @@ foreach(folder platform support registry blank directory incoming module)
 endforeach()
 
 # The boundary tests load pt_Incoming.dll through the host harness, whose dlopen is LoadLibrary.
-add_library(pt_windows_dlfcn STATIC ${PROJECT_SOURCE_DIR}/host/win32/dlfcn.c)
+add_library(pt_windows_dlfcn STATIC ${PROJECT_SOURCE_DIR}/host/win32/dlfcn.c
+  ${PROJECT_SOURCE_DIR}/host/win32/library_resource.c)
 target_include_directories(pt_windows_dlfcn PUBLIC ${PROJECT_SOURCE_DIR}/host/win32)
 add_library(pt_host STATIC ${PROJECT_SOURCE_DIR}/host/harness.cpp
   ${PROJECT_SOURCE_DIR}/host/host_paths.cpp)
@@ -53,7 +54,11 @@ target_compile_definitions(pt_host PRIVATE PT_BIN_TO_MODULEDIR="." PT_BIN_TO_TEM
   PT_INSTALLED_MODULEDIR="." PT_INSTALLED_TEMPLATEDIR="templates")
 target_link_libraries(pt_host PUBLIC pt_windows_dlfcn pt_warnings)
 file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/boundary/*.cpp)
-pt_windows_test(boundary SOURCES ${sources} LIBS pt_host pt_support)
+pt_windows_test(boundary SOURCES ${sources} LIBS pt_host pt_core)
+if(TARGET test_boundary)
+  # Whether the module has its windows: the cases that differ by it take that column.
+  target_compile_definitions(test_boundary PRIVATE PT_TEST_MODULE_WINDOWS=$<BOOL:${Qt6_FOUND}>)
+endif()
 
 # The header from C, and the example host, both loading the DLL through the same shim.
 add_executable(test_c_abi ${PROJECT_SOURCE_DIR}/tests/c/abi_test.c)
