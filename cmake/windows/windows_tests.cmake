@@ -31,11 +31,26 @@ function(pt_windows_test name)
   target_compile_definitions(test_${name} PRIVATE PT_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     PT_BUILD_DIR="${CMAKE_BINARY_DIR}" PT_HOST_TEMPLATE_DIR="${PROJECT_SOURCE_DIR}/templates"
     PT_LANG_DIR="${PROJECT_SOURCE_DIR}/lang")
-  add_dependencies(test_${name} pt_Incoming)
+  add_dependencies(test_${name} pt_Incoming test_LogClient_full test_LogClient_partial)
   add_test(NAME ${name} COMMAND test_${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300
     ENVIRONMENT "PT_BUILD_DIR=${CMAKE_BINARY_DIR};PT_MODULE=${CMAKE_BINARY_DIR}/pt_Incoming.dll")
 endfunction()
+
+# The stand-in log-server client libraries of the log tests: stdcall functions by plain name.
+foreach(variant full partial)
+  add_library(test_LogClient_${variant} SHARED ${PROJECT_SOURCE_DIR}/tests/fixtures/log_client.cpp)
+  target_include_directories(test_LogClient_${variant} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_options(test_LogClient_${variant} PRIVATE -Wl,--kill-at)
+  set(folder ${CMAKE_BINARY_DIR}/fixtures)
+  if(variant STREQUAL "full")
+    target_compile_definitions(test_LogClient_${variant} PRIVATE LOGCLIENT_FULL)
+  else()
+    set(folder ${CMAKE_BINARY_DIR}/fixtures/partial)
+  endif()
+  set_target_properties(test_LogClient_${variant} PROPERTIES PREFIX "" OUTPUT_NAME LogClient
+    RUNTIME_OUTPUT_DIRECTORY ${folder})
+endforeach()
 
 foreach(folder platform support registry blank directory incoming module)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
