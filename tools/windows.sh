@@ -37,11 +37,15 @@ check_dll() {
 
 case "${1:-}" in
   build)
+    launcher=()
+    if command -v ccache >/dev/null; then
+      launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    fi
     for bits in "${bits_list[@]}"; do
       arch=$(toolchain "$bits")
       cmake -S . -B "build-win$bits" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/windows/mingw-$arch.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DPT_WERROR=ON -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
-        -DPT_BUILD_BENCH=OFF >/dev/null
+        -DPT_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
       cmake --build "build-win$bits" -j"$(nproc)" -- --no-print-directory >/dev/null
       check_dll "build-win$bits/pt_Incoming.dll" "$arch-w64-mingw32"
       echo "build-win$bits/pt_Incoming.dll: $(stat -c %s "build-win$bits/pt_Incoming.dll") bytes"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "blank/blank_lookup.h"
-#include "blank/rmt_blank.h"
 #include "blank/blank_view.h"
+#include "blank/rmt_blank.h"
 #include "module/descriptor.h"
 #include "module/router.h"
 #include "pt_module.h"

@@ -95,7 +95,9 @@ extern "C" PT_EXPORT int32_t PT_CALL PT_Initialize(uintptr_t appHandle, int32_t*
     if (d.CreateForm == nullptr) {
       LogMessage(PT_W1251("Модуль собран без окон: формы нет"));
     } else if (d.Form == nullptr) {
-      if (!StartModuleWindows()) throw std::runtime_error("no application for the module's windows");
+      if (!StartModuleWindows()) {
+        throw std::runtime_error("no application for the module's windows");
+      }
       d.Form = d.CreateForm(d.BlankClass);
       d.Form->Hide();
     }

@@ -58,7 +58,8 @@ bool ForceDirectories(const std::string& dir) {
   for (size_t at = path.find_first_of("\\/", 0); at != std::string::npos;
        at = path.find_first_of("\\/", at + 1)) {
     const std::string part = path.substr(0, at);
-    if (!part.empty() && part.back() != ':' && !isFolder(part)) CreateDirectoryA(part.c_str(), nullptr);
+    if (!part.empty() && part.back() != ':' && !isFolder(part))
+      CreateDirectoryA(part.c_str(), nullptr);
   }
   CreateDirectoryA(path.c_str(), nullptr);
   return isFolder(path);

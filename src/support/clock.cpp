@@ -13,7 +13,8 @@ double SystemNow() {
   const LocalDateTime local = LocalNow();
   double date = 0;
   if (!TryEncodeDate(local.year, local.month, local.day, date)) return 0;
-  const long ms = ((local.hour * 60L + local.minute) * 60L + local.second) * 1000L + local.millisecond;
+  const long ms =
+      ((local.hour * 60L + local.minute) * 60L + local.second) * 1000L + local.millisecond;
   return date + static_cast<double>(ms) / kMillisecondsPerDay;
 }
 

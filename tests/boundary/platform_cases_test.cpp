@@ -42,9 +42,15 @@ struct FormCase {
   Answer withoutWindows;
 };
 const FormCase kFormCases[] = {
-    {"view blank data", PT_MSG_VIEW_BLANK_DATA, PT_SIZE_VIEW_BLANK_DATA, {1, PT_RC_OK},
+    {"view blank data",
+     PT_MSG_VIEW_BLANK_DATA,
+     PT_SIZE_VIEW_BLANK_DATA,
+     {1, PT_RC_OK},
      {0, PT_RC_VIEW_FAILED}},
-    {"form origin", PT_MSG_GET_FORM_ORIGIN, PT_SIZE_GET_FORM_ORIGIN, {1, PT_RC_OK},
+    {"form origin",
+     PT_MSG_GET_FORM_ORIGIN,
+     PT_SIZE_GET_FORM_ORIGIN,
+     {1, PT_RC_OK},
      {0, PT_RC_EXCEPTION}},
     {"hide form", PT_MSG_HIDE_FORM, 0, {1, PT_RC_OK}, {0, PT_RC_HIDE_FAILED}},
 };
@@ -120,11 +126,11 @@ TEST_F(PlatformCases, AModuleWithoutWindowsSaysSoOnceInItsLog) {
 #ifdef _WIN32
 TEST_F(PlatformCases, TheSystemsResourceFunctionsFindThePanelTemplates) {
   const char* const types[] = {"TEMPLATE_HTML_800", "TEMPLATE_HTML_1024", "TEMPLATE_HTML_1280"};
-  const char* const names[] = {
-      "PT_ACCOUNT_NFO",    "PT_CONFERENCE_NFO", "PT_CREDIT_NFO",     "PT_CRMPROC_NFO",
-      "PT_GSTKCHECK_NFO",  "PT_GSTKPIN_NFO",    "PT_PINCODE_NFO",    "PT_SERVICEEX_NFO",
-      "PT_SERVICE_NFO",    "PT_SPRAVKACRE_NFO", "PT_SPRAVKAPIN_NFO", "PT_TICKET_NFO",
-      "PT_TLGACCOUNT_NFO", "PT_TLGCREDIT_NFO"};
+  const char* const names[] = {"PT_ACCOUNT_NFO",    "PT_CONFERENCE_NFO", "PT_CREDIT_NFO",
+                               "PT_CRMPROC_NFO",    "PT_GSTKCHECK_NFO",  "PT_GSTKPIN_NFO",
+                               "PT_PINCODE_NFO",    "PT_SERVICEEX_NFO",  "PT_SERVICE_NFO",
+                               "PT_SPRAVKACRE_NFO", "PT_SPRAVKAPIN_NFO", "PT_TICKET_NFO",
+                               "PT_TLGACCOUNT_NFO", "PT_TLGCREDIT_NFO"};
   const std::string file = fs::path(ModuleLibrary::DefaultModulePath()).filename().string();
   int found = 0;
   for (const char* type : types) {
