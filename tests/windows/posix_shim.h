@@ -1,10 +1,12 @@
 // What the test programs use of POSIX beyond the C library, for their Windows build (included
-// before every source by cmake/windows/windows_tests.cmake): the environment and the process id.
+// before every source by cmake/windows/windows_tests.cmake): the environment, the process id and
+// the local time.
 #pragma once
 
 #ifdef _WIN32
 #include <process.h>
 #include <stdlib.h>
+#include <time.h>
 
 #ifdef __cplusplus
 inline int setenv(const char* name, const char* value, int overwrite) {
@@ -14,6 +16,9 @@ inline int setenv(const char* name, const char* value, int overwrite) {
 // Windows has no empty variable: setting one to "" removes it.
 inline int unsetenv(const char* name) {
   return _putenv_s(name, "") == 0 ? 0 : -1;
+}
+inline tm* localtime_r(const time_t* time, tm* local) {
+  return localtime_s(local, time) == 0 ? local : nullptr;
 }
 #endif
 #endif
