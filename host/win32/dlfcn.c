@@ -16,8 +16,11 @@ static void SetLastFailure(const char* what, const char* name) {
 void* dlopen(const char* file, int flags) {
   HMODULE library;
   UINT previous;
-  (void)flags;
   if (file == NULL) return (void*)GetModuleHandleA(NULL);
+  if (flags & RTLD_NOLOAD) {
+    if (!GetModuleHandleExA(0, file, &library)) library = NULL;
+    return (void*)library;
+  }
   previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   library = LoadLibraryA(file);
   SetErrorMode(previous);

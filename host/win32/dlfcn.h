@@ -1,6 +1,6 @@
 /* dlopen, dlsym, dlclose and dlerror over LoadLibrary, GetProcAddress and FreeLibrary, so that the
    test hosts and the example host load the module on Windows with the same code. Only what they
-   use: the flags are accepted and ignored, a library is always bound at once. */
+   use: a library is always bound at once, RTLD_NOLOAD is kept, the other flags are ignored. */
 #ifndef PT_WIN32_DLFCN_H
 #define PT_WIN32_DLFCN_H
 
@@ -8,6 +8,8 @@
 #define RTLD_NOW 0x2
 #define RTLD_LOCAL 0x0
 #define RTLD_GLOBAL 0x100
+/* Only a library already loaded (its count of users goes up as with a load). */
+#define RTLD_NOLOAD 0x4
 
 #ifdef __cplusplus
 extern "C" {

@@ -17,6 +17,11 @@ inline int setenv(const char* name, const char* value, int overwrite) {
 inline int unsetenv(const char* name) {
   return _putenv_s(name, "") == 0 ? 0 : -1;
 }
+// Windows has no POSIX file modes to refuse a folder with: the tests take the path they take as
+// root, which does not rely on them.
+inline int geteuid() {
+  return 0;
+}
 inline tm* localtime_r(const time_t* time, tm* local) {
   return localtime_s(local, time) == 0 ? local : nullptr;
 }
