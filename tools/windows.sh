@@ -59,7 +59,9 @@ case "${1:-}" in
     unset DISPLAY WAYLAND_DISPLAY
     trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
     wineserver -p >/dev/null 2>&1 </dev/null
-    wineboot -i >/dev/null 2>&1 </dev/null
+    # The prefix and its services, away from the tests' pipes (wineboot itself may end killed once
+    # they run).
+    wineboot -i >/dev/null 2>&1 </dev/null || true
     status=0
     for bits in "${bits_list[@]}"; do
       echo "== Windows $bits-bit (Wine)"
