@@ -80,7 +80,7 @@ class PlatformCases : public ::testing::Test {
 TEST_F(PlatformCases, FormMessagesAnswerByWhetherTheModuleHasWindows) {
   for (const FormCase& c : kFormCases) {
     const Answer expected = kWindows ? c.withWindows : c.withoutWindows;
-    RecordBuilder r(c.size == 0 ? PT_SIZE_VIEW_BLANK_DATA : c.size);
+    RecordBuilder r(c.size == 0 ? size_t{PT_SIZE_VIEW_BLANK_DATA} : c.size);
     int32_t rc = -1;
     EXPECT_EQ(host_.Send(0, c.code, c.size == 0 ? nullptr : r.data(), &rc), expected.result)
         << c.name;
