@@ -1,4 +1,5 @@
-# Runs minimal_host against the module (cmake -DHOST=... -DMODULE=... -DWORK_DIR=... -P this) and
+# Runs minimal_host against the module (cmake -DHOST=... -DMODULE=... -DWORK_DIR=... -P this; with
+# -DEMULATOR=wine for the Windows build) and
 # checks that it succeeded and that the state it saved holds what the host answered (order number,
 # order time, operator) and what it filled in (the talk duration), each as a line of its own.
 cmake_minimum_required(VERSION 3.25)
@@ -6,11 +7,16 @@ file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 # The module keeps its log beside the host executable: here, in a folder of the test's own.
 set(ENV{PT_HOST_EXE} "${WORK_DIR}/minimal_host")
+if(EMULATOR)
+  # Wine shows the file system as drive Z:, in Windows paths.
+  string(REPLACE "/" "\\" host_exe "Z:${WORK_DIR}/minimal_host")
+  set(ENV{PT_HOST_EXE} "${host_exe}")
+endif()
 # Under the sanitizers, what third-party libraries keep until the process ends is not a leak.
 if(LSAN_SUPPRESSIONS AND EXISTS "${LSAN_SUPPRESSIONS}")
   set(ENV{LSAN_OPTIONS} "suppressions=${LSAN_SUPPRESSIONS}")
 endif()
-execute_process(COMMAND "${HOST}" "${MODULE}" WORKING_DIRECTORY "${WORK_DIR}"
+execute_process(COMMAND ${EMULATOR} "${HOST}" "${MODULE}" WORKING_DIRECTORY "${WORK_DIR}"
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "minimal_host ended with ${status}\n${out}\n${err}")

@@ -90,7 +90,8 @@
 
 #if defined(_WIN32)
 #if defined(PT_BUILDING_MODULE)
-#define PT_EXPORT __declspec(dllexport)
+/* The module's .def file exports these by their plain names (no PT_Initialize@20). */
+#define PT_EXPORT
 #else
 #define PT_EXPORT __declspec(dllimport)
 #endif

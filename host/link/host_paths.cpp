@@ -1,6 +1,10 @@
 #include "link/host_paths.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+constexpr const char* kModuleFile = "pt_Incoming.dll";
+#else
 constexpr const char* kModuleFile = "pt_Incoming.so";
+#endif
 constexpr const char* kTemplateFile = "Incoming.fmt";
 
 std::string Environment(const char* name) {
@@ -42,10 +50,17 @@ std::vector<fs::path> Candidates(const fs::path& buildTreeFolder, const char* in
 }  // namespace
 
 std::string ProgramFolder() {
+#ifdef _WIN32
+  char path[MAX_PATH + 1] = {};
+  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  return fs::path(std::string(path, length)).parent_path().string();
+#else
   std::vector<char> buffer(4096);
   const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
   if (n <= 0 || static_cast<size_t>(n) >= buffer.size()) return {};
   return fs::path(std::string(buffer.data(), static_cast<size_t>(n))).parent_path().string();
+#endif
 }
 
 std::string FindModulePath() {

@@ -37,6 +37,24 @@ class tBlankView {
   ~tBlankView() = default;
 };
 
+// A point on the screen.
+struct ScreenPoint {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+// The module's form as the boundary code sees it: a blank's view that also shows a blank given as
+// saved state, answers where its content lies on the screen and its native window.
+class tModuleFormView : public tBlankView {
+ public:
+  virtual ~tModuleFormView() = default;
+  // Shows a blank given as saved state data read-only (none: an empty form); throws when the
+  // state does not load.
+  virtual void ShowBlankData(const char* data, int32_t length) = 0;
+  virtual ScreenPoint GetContentOrigin() const = 0;
+  virtual uint32_t WindowHandle() = 0;
+};
+
 // The module's form, or nullptr when there is none (before start, after stop, while it is freed).
 tBlankView* ModuleView();
 // Installs the function that answers the module's form; the module does so when it loads.

@@ -29,16 +29,11 @@ class tRMTBlank;
 class tRMTSession;
 class tInternalClass;
 
-struct ScreenPoint {
-  int32_t x = 0;
-  int32_t y = 0;
-};
-
 // The window message the host may send the form (an X11 ClientMessage on Linux): WParam 0 selects
 // the next page, any other value the previous one.
 inline constexpr uint32_t kWmNextPage = PT_WM_NEXT_PAGE;
 
-class TfmCustomMTF : public TModuleForm, public tBlankView {
+class TfmCustomMTF : public TModuleForm, public tModuleFormView {
   Q_OBJECT
 
  public:
@@ -51,14 +46,14 @@ class TfmCustomMTF : public TModuleForm, public tBlankView {
   // ---- What the boundary code asks ----
   // Shows a blank given as saved state data read-only (none: an empty form). Throws when the
   // state does not load; the form then stays hidden with no blank.
-  virtual void ShowBlankData(const char* data, int32_t length);
+  void ShowBlankData(const char* data, int32_t length) override;
   virtual void Show();
   void Hide() override;
   bool Visible() const override { return isVisible(); }
   // The screen point of the form's content (the point (3, 3) of MainPanel).
-  virtual ScreenPoint GetContentOrigin() const;
+  ScreenPoint GetContentOrigin() const override;
   // The form's native window id.
-  virtual uint32_t WindowHandle();
+  uint32_t WindowHandle() override;
   // Handles the window message kWmNextPage; false for others.
   bool WindowMessage(uint32_t message, uintptr_t wParam) override;
 

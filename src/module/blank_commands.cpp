@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "blank/blank_lookup.h"
+#include "blank/blank_view.h"
 #include "blank/rmt_blank.h"
-#include "forms/custom_form.h"
 #include "module/descriptor.h"
 #include "module/router.h"
 #include "pt_module.h"
@@ -205,7 +205,7 @@ bool RunRecordCommand(tRMTBlank& blank, int32_t code, const Record& r, int32_t* 
     case PT_MSG_BLANK_SHOW:
       blank.ShowInForm(r.I32(PT_M_BLANK_VALUE));
       r.SetI32(PT_M_BLANK_VALUE, 0);
-      if (auto* form = dynamic_cast<TfmCustomMTF*>(blank.FForm))
+      if (auto* form = dynamic_cast<tModuleFormView*>(blank.FForm))
         r.SetI32(PT_M_BLANK_VALUE, static_cast<int32_t>(form->WindowHandle()));
       return true;
     case PT_MSG_BLANK_GET_CAPTION:

@@ -1,6 +1,5 @@
 #include "module/descriptor.h"
 
-#include "forms/custom_form.h"
 #include "module/router.h"
 
 namespace pt {
@@ -33,12 +32,12 @@ tModuleDescriptor& ModuleDescriptor() {
   return holder.descriptor;
 }
 
-void RegisterBlankType(const tBlankClass* blankClass, const tFormClass* formClass,
+void RegisterBlankType(const tBlankClass* blankClass, FormFactory createForm,
                        StartupHandler onStartup, MessageHandler onMessage,
                        StartupHandler onShutdown) {
   tModuleDescriptor& d = ModuleDescriptor();
   d.BlankClass = blankClass;
-  d.FormClass = formClass;
+  d.CreateForm = createForm;
   d.OnStartup = onStartup;
   d.OnMessage = onMessage != nullptr ? onMessage : &RouteMessage;
   d.OnShutdown = onShutdown;

@@ -6,23 +6,26 @@
 #include <cstdint>
 #include <memory>
 
+#include "blank/blank_view.h"
 #include "pt_module.h"
 
 namespace pt {
 
 class tBlankClass;
-class tFormClass;
-class TfmCustomMTF;
+class tModuleFormView;
 
+// Makes the module's form for the module's blank class.
+using FormFactory = std::unique_ptr<tModuleFormView> (*)(const tBlankClass* blankClass);
 using StartupHandler = bool (*)(int32_t* resultCode);
 using MessageHandler = bool (*)(uint32_t handle, int32_t code, void* record, int32_t* resultCode);
 
 struct tModuleDescriptor {
   const tBlankClass* BlankClass = nullptr;
-  const tFormClass* FormClass = nullptr;
+  // None: the module has no form.
+  FormFactory CreateForm = nullptr;
   StartupHandler OnStartup = nullptr;
   MessageHandler OnMessage = nullptr;
-  std::unique_ptr<TfmCustomMTF> Form;
+  std::unique_ptr<tModuleFormView> Form;
   StartupHandler OnShutdown = nullptr;
 };
 
@@ -31,7 +34,7 @@ tModuleDescriptor& ModuleDescriptor();
 
 // Called by the blank-type code while the library loads. An empty message
 // handler stores RouteMessage.
-void RegisterBlankType(const tBlankClass* blankClass, const tFormClass* formClass,
+void RegisterBlankType(const tBlankClass* blankClass, FormFactory createForm,
                        StartupHandler onStartup, MessageHandler onMessage,
                        StartupHandler onShutdown);
 

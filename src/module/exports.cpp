@@ -3,8 +3,8 @@
 #include <string>
 
 #include "blank/blank_class.h"
-#include "forms/custom_form.h"
 #include "module/descriptor.h"
+#include "module/module_windows.h"
 #include "platform/app_window.h"
 #include "registry/host_objects.h"
 #include "registry/object_manager.h"
@@ -12,7 +12,6 @@
 #include "support/format.h"
 #include "support/language_file.h"
 #include "support/log.h"
-#include "ui/application.h"
 #include "wire/host_gate.h"
 #include "wire/record.h"
 
@@ -50,7 +49,7 @@ void AbandonStart() {
     HostLink() = tHostLink{};
     ModuleDescriptor().Form.reset();
     StopRegistry();
-    StopUi();
+    StopModuleWindows();
   } catch (...) {
   }
   CloseModuleLog();
@@ -96,9 +95,13 @@ extern "C" PT_EXPORT int32_t PT_CALL PT_Initialize(uintptr_t appHandle, int32_t*
     LinkRegistryToHost();
     // Nothing of an earlier start's language stays.
     StartUiTexts();
-    if (d.Form == nullptr && d.FormClass != nullptr) {
-      if (!StartUi()) throw std::runtime_error("no application for the module's windows");
-      d.Form = d.FormClass->Create(d.BlankClass);
+    if (d.CreateForm == nullptr) {
+      LogMessage(PT_W1251("Модуль собран без окон: формы нет"));
+    } else if (d.Form == nullptr) {
+      if (!StartModuleWindows()) {
+        throw std::runtime_error("no application for the module's windows");
+      }
+      d.Form = d.CreateForm(d.BlankClass);
       d.Form->Hide();
     }
     if (d.OnStartup == nullptr) {
@@ -140,7 +143,7 @@ extern "C" PT_EXPORT int32_t PT_CALL PT_Finalize(int32_t* resultCode) {
   try {
     HostLink().Callback = nullptr;
     StopRegistry();
-    StopUi();
+    StopModuleWindows();
   } catch (...) {
   }
   CloseModuleLog();

@@ -2,9 +2,9 @@
 // class, its form class and its start and stop handlers.
 #include "module/incoming_registration.h"
 
-#include "forms/incoming_form.h"
 #include "incoming/incoming_mtf.h"
 #include "module/descriptor.h"
+#include "module/module_windows.h"
 #include "wire/record.h"
 
 namespace pt {
@@ -23,7 +23,7 @@ bool IncomingShutdown(int32_t* resultCode) {
 }  // namespace
 
 void RegisterIncomingBlankType() {
-  RegisterBlankType(&IncomingMTFClass(), &IncomingFormClass(), &IncomingStartup, nullptr,
+  RegisterBlankType(&IncomingMTFClass(), IncomingFormFactory(), &IncomingStartup, nullptr,
                     &IncomingShutdown);
 }
 

@@ -8,7 +8,6 @@
 #include "blank/blank_class.h"
 #include "blank/blank_lookup.h"
 #include "blank/rmt_blank.h"
-#include "forms/custom_form.h"
 #include "module/blank_factory.h"
 #include "module/descriptor.h"
 #include "pt_module.h"
@@ -23,8 +22,8 @@ tObjectManager& Registry() {
   return *ObjectManager;
 }
 
-TfmCustomMTF& Form() {
-  TfmCustomMTF* form = ModuleDescriptor().Form.get();
+tModuleFormView& Form() {
+  tModuleFormView* form = ModuleDescriptor().Form.get();
   if (form == nullptr) throw std::runtime_error("the module has no form");
   return *form;
 }
@@ -207,7 +206,7 @@ bool ViewBlankDataMessage(const Record& r, int32_t* rc) {
     return false;
   }
   try {
-    TfmCustomMTF& form = Form();
+    tModuleFormView& form = Form();
     form.ShowBlankData(block.data, block.length);
     r.SetI32(PT_M_VIEW_BLANK_DATA_WINDOW, static_cast<int32_t>(form.WindowHandle()));
     SetResultCode(rc, RC_OK);

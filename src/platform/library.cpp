@@ -1,7 +1,11 @@
 #include "platform/library.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
 #include <link.h>
+#endif
 
 namespace pt {
 
@@ -14,6 +18,48 @@ std::string PlatformLibraryName(std::string_view base) {
 #endif
   return name;
 }
+
+#ifdef _WIN32
+
+LibraryHandle LoadLibraryFile(const std::string& fileName) {
+  if (fileName.empty()) return nullptr;
+  // A missing library fails quietly: no error box.
+  const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  HMODULE library = LoadLibraryA(fileName.c_str());
+  SetErrorMode(previous);
+  return reinterpret_cast<LibraryHandle>(library);
+}
+
+void* GetLibraryFunction(LibraryHandle library, const char* name) {
+  if (library == nullptr || name == nullptr) return nullptr;
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+void FreeLibraryFile(LibraryHandle library) {
+  if (library != nullptr) FreeLibrary(static_cast<HMODULE>(library));
+}
+
+std::string GetModulePath() {
+  HMODULE self = nullptr;
+  static const int kAnchor = 0;
+  if (!GetModuleHandleExA(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCSTR>(&kAnchor), &self)) {
+    return {};
+  }
+  char path[MAX_PATH + 1] = {};
+  const DWORD length = GetModuleFileNameA(self, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  return std::string(path, length);
+}
+
+// The module links its run-time libraries statically: it needs only system libraries, which stay
+// loaded for the life of the process anyway.
+int KeepDependenciesLoaded() {
+  return 0;
+}
+
+#else
 
 LibraryHandle LoadLibraryFile(const std::string& fileName) {
   if (fileName.empty()) return nullptr;
@@ -64,5 +110,7 @@ int KeepDependenciesLoaded() {
   }
   return kept;
 }
+
+#endif
 
 }  // namespace pt

@@ -5,6 +5,14 @@
 #include <string>
 #include <string_view>
 
+// The calling convention of the functions other libraries export to this one (a log server's):
+// the standard Windows one (stdcall) on 32-bit Windows.
+#if defined(_WIN32) && !defined(_WIN64)
+#define PT_LIBRARY_CALL __stdcall
+#else
+#define PT_LIBRARY_CALL
+#endif
+
 namespace pt {
 
 using LibraryHandle = void*;

@@ -10,8 +10,11 @@ namespace pt {
 
 #ifdef _WIN32
 constexpr char kPathDelim = '\\';
+// What ends a folder in a path: Windows takes '/' as well, and a drive ("C:") is a folder too.
+constexpr const char* kPathDelims = "\\/:";
 #else
 constexpr char kPathDelim = '/';
+constexpr const char* kPathDelims = "/";
 #endif
 
 // The folder part with its trailing separator ("" when there is none).

@@ -1,6 +1,6 @@
 // Windows character sets (a font's CharSet value) and the code pages of their texts: the text of
 // a language file written for one of them becomes UTF-8. Windows-1251 is converted by the module's
-// own table; every other code page through the C library's iconv.
+// own table; every other code page through the system's converter (platform/code_page.h).
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@ inline constexpr int32_t kRussianCharSet = 204;
 int32_t CodePageOfCharSet(int32_t charSet);
 
 // Text of a Windows code page as UTF-8. A byte sequence the page does not define becomes '?' and
-// the conversion goes on after its first byte. A code page the C library cannot convert is read
+// the conversion goes on after its first byte. A code page the system cannot convert is read
 // as Windows-1251.
 std::string CodePageToUtf8(std::string_view text, int32_t codePage);
 

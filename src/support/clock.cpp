@@ -1,7 +1,6 @@
 #include "support/clock.h"
 
-#include <ctime>
-
+#include "platform/local_clock.h"
 #include "support/date_time.h"
 
 namespace pt {
@@ -11,16 +10,11 @@ bool gFakeActive = false;
 double gFakeTime = 0;
 
 double SystemNow() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  const time_t seconds = ts.tv_sec;
-  tm local{};
-  localtime_r(&seconds, &local);
+  const LocalDateTime local = LocalNow();
   double date = 0;
-  if (!TryEncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, date)) return 0;
-  const int second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second stays in its minute
+  if (!TryEncodeDate(local.year, local.month, local.day, date)) return 0;
   const long ms =
-      ((local.tm_hour * 60L + local.tm_min) * 60L + second) * 1000L + ts.tv_nsec / 1000000L;
+      ((local.hour * 60L + local.minute) * 60L + local.second) * 1000L + local.millisecond;
   return date + static_cast<double>(ms) / kMillisecondsPerDay;
 }
 

@@ -56,10 +56,11 @@ class tTimeSeparatedFileLog : public tFileLog {
 // the log-server client library when one is configured.
 class tUniLog : public tTimeSeparatedFileLog {
  public:
-  using InitializeFn = int32_t (*)(const char* argument, int32_t value);
-  using FinalizeFn = void (*)();
-  using SendMessageFn = int32_t (*)(double time, const char* hostExe, const char* module,
-                                    const char* prefix, const char* text);
+  using InitializeFn = int32_t(PT_LIBRARY_CALL*)(const char* argument, int32_t value);
+  using FinalizeFn = void(PT_LIBRARY_CALL*)();
+  using SendMessageFn = int32_t(PT_LIBRARY_CALL*)(double time, const char* hostExe,
+                                                  const char* module, const char* prefix,
+                                                  const char* text);
 
   tUniLog(std::string pattern, const std::string& serverArgument);
   ~tUniLog() override;

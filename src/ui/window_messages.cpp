@@ -11,6 +11,12 @@
 #if defined(PT_HAVE_XCB)
 #include <xcb/xcb.h>
 #endif
+#if defined(_WIN32)
+#define NOMINMAX
+#include <windows.h>
+
+#include "pt_module.h"
+#endif
 
 namespace pt {
 namespace {
@@ -41,6 +47,20 @@ class X11MessageFilter : public QAbstractNativeEventFilter {
 };
 #endif
 
+#if defined(_WIN32)
+// On Windows the host posts the message itself to the form's window.
+class WindowsMessageFilter : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    if (eventType != "windows_generic_MSG") return false;
+    const auto* msg = static_cast<const MSG*>(message);
+    if (msg->message != PT_WM_NEXT_PAGE) return false;
+    return DeliverWindowMessage(reinterpret_cast<uintptr_t>(msg->hwnd), msg->message,
+                                static_cast<uintptr_t>(msg->wParam));
+  }
+};
+#endif
+
 QAbstractNativeEventFilter* gFilter = nullptr;
 
 }  // namespace
@@ -52,6 +72,10 @@ void InstallWindowMessageFilter() {
       qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   if (x11 == nullptr || x11->connection() == nullptr) return;
   gFilter = new X11MessageFilter(x11->connection());
+  QCoreApplication::instance()->installNativeEventFilter(gFilter);
+#elif defined(_WIN32)
+  if (gFilter != nullptr || QCoreApplication::instance() == nullptr) return;
+  gFilter = new WindowsMessageFilter();
   QCoreApplication::instance()->installNativeEventFilter(gFilter);
 #endif
 }

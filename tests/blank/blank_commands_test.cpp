@@ -146,7 +146,7 @@ class BlankCommands : public ::testing::Test {
 
   SpyClass spyClass_;
   FakeHost host_;
-  std::unique_ptr<TfmCustomMTF> savedForm_;
+  std::unique_ptr<tModuleFormView> savedForm_;
   std::shared_ptr<SpyBlank> blank_;
   uint32_t key_ = 0;
 };

@@ -442,7 +442,7 @@ class FormBinding : public ::testing::Test {
 
   FakeHost host_;
   NotingForm* form_ = nullptr;
-  std::unique_ptr<TfmCustomMTF> saved_;
+  std::unique_ptr<tModuleFormView> saved_;
 };
 
 TEST_F(FormBinding, ShowInFormBindsShowsAndFocuses) {

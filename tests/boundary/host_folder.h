@@ -20,7 +20,7 @@ class HostFolder {
               ("pt_host_" + std::to_string(getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
     std::filesystem::create_directories(path_);
-    setenv("PT_HOST_EXE", (path_ / "host").c_str(), 1);
+    setenv("PT_HOST_EXE", (path_ / "host").string().c_str(), 1);
   }
   ~HostFolder() {
     unsetenv("PT_HOST_EXE");

@@ -14,6 +14,13 @@
 namespace pt {
 namespace {
 
+// This program's file name as the system reports it.
+#ifdef _WIN32
+constexpr const char* kProgramFile = "test_platform.exe";
+#else
+constexpr const char* kProgramFile = "test_platform";
+#endif
+
 TEST(Paths, SplitAndChange) {
   const std::string d(1, kPathDelim);
   struct Case {
@@ -34,7 +41,7 @@ TEST(Paths, HostExeFromEnvironment) {
   setenv("PT_HOST_EXE", "/x/y/host.exe", 1);
   EXPECT_EQ(HostExePath(), "/x/y/host.exe");
   unsetenv("PT_HOST_EXE");
-  EXPECT_EQ(ExtractFileName(HostExePath()), "test_platform");
+  EXPECT_EQ(ExtractFileName(HostExePath()), kProgramFile);
 }
 
 TEST(Paths, ForceDirectories) {
@@ -68,7 +75,7 @@ TEST(Library, LoadsAndFindsFunctions) {
   FreeLibraryFile(lib);
   EXPECT_EQ(LoadLibraryFile("/nonexistent/lib.so"), nullptr);
   EXPECT_EQ(GetLibraryFunction(nullptr, "x"), nullptr);
-  EXPECT_EQ(ExtractFileName(GetModulePath()), "test_platform");
+  EXPECT_EQ(ExtractFileName(GetModulePath()), kProgramFile);
 }
 
 }  // namespace

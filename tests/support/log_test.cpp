@@ -42,9 +42,9 @@ class ModuleLogTest : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    setenv("PT_HOST_EXE", (dir_ / "host.exe").c_str(), 1);
+    setenv("PT_HOST_EXE", (dir_ / "host.exe").string().c_str(), 1);
     unsetenv("LOGCLIENT_ANSWER");
-    setenv("LOGCLIENT_TRACE", (dir_ / "trace.txt").c_str(), 1);
+    setenv("LOGCLIENT_TRACE", (dir_ / "trace.txt").string().c_str(), 1);
     module_ = ExtractFileName(GetModulePath());
   }
   void TearDown() override {
@@ -52,7 +52,7 @@ class ModuleLogTest : public ::testing::Test {
     unsetenv("PT_HOST_EXE");
     unsetenv("LOGCLIENT_TRACE");
     unsetenv("LOGCLIENT_ANSWER");
-    chmod(dir_.c_str(), 0755);
+    chmod(dir_.string().c_str(), 0755);
     fs::remove_all(dir_);
   }
   void WriteIni(const std::string& value) {
@@ -117,7 +117,7 @@ TEST_F(ModuleLogTest, UnwritableFolderDropsLinesQuietly) {
     // root ignores permissions: make the Logs path a file instead.
     std::ofstream(dir_ / "Logs") << "not a folder";
   } else {
-    chmod(dir_.c_str(), 0555);
+    chmod(dir_.string().c_str(), 0555);
   }
   ScopedFakeClock clock(At(2017, 3, 3, 9, 0, 0, 0));
   OpenModuleLog();
