@@ -545,7 +545,7 @@ int main(int argc, char** argv) {
   CHECK(initialize != NULL && finalize != NULL && Process != NULL, "the three exports");
 
   /* 1. Start. Without a display and with QT_QPA_PLATFORM unset, the module puts its windows on
-     Qt's offscreen platform and leaves the variable so in the process's environment. */
+     Qt's offscreen platform and leaves the process's environment as it found it. */
   {
     const char* display = getenv("DISPLAY");
     const char* wayland = getenv("WAYLAND_DISPLAY");
@@ -554,8 +554,7 @@ int main(int argc, char** argv) {
                          (platform == NULL || *platform == 0);
     CHECK(initialize(0, &typeId, &typeName, HostCallback, &rc) == 1, "PT_Initialize");
     platform = getenv("QT_QPA_PLATFORM");
-    CHECK(!headless || (platform != NULL && strcmp(platform, "offscreen") == 0),
-          "QT_QPA_PLATFORM=offscreen without a display");
+    CHECK(!headless || platform == NULL, "QT_QPA_PLATFORM left unset without a display");
   }
   CHECK(typeId == PT_INCOMING_TYPE_ID, "blank type 3");
 

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "harness.h"
+#include "link/harness.h"
 #include "host_folder.h"
 #include "support/cp1251.h"
 

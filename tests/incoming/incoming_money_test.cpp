@@ -68,7 +68,7 @@ class MoneyFlow : public IncomingFlow {
   }
   size_t Queries() const { return host_.sent.size(); }
 
-  std::unique_ptr<TfmCustomMTF> savedForm_;
+  std::unique_ptr<tModuleFormView> savedForm_;
 };
 
 // ---- Execute while connected: the called party goes to a phone added since ----
