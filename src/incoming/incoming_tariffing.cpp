@@ -195,9 +195,10 @@ bool tIncomingMTF::CreateServiceForCall() {
 }
 
 bool tIncomingMTF::ChargeServices() {
-  // An archived or annulled order was charged when it was closed and its service went with it:
-  // closing it again charges nothing more.
-  if (FTarService == nullptr && (FStatus == kStatusArchived || FStatus == kStatusAnnulled)) {
+  // No service open, and the order was closed or its money taken: the talk and the services were
+  // charged when the service was closed, and a new one would charge the whole talk again.
+  if (FTarService == nullptr &&
+      (FChargedSum > 0 || FStatus == kStatusArchived || FStatus == kStatusAnnulled)) {
     return true;
   }
   std::string services = GetAllServices();
@@ -207,9 +208,6 @@ bool tIncomingMTF::ChargeServices() {
       !(FTarService->GetState() == kTarServiceFixed && FTarService->GetPermittedSeconds() < 0)) {
     return true;
   }
-  // Money taken and no service open: the talk and the services were charged when the service
-  // was closed; a new service would charge the whole talk again.
-  if (FTarService == nullptr && FChargedSum > 0) return true;
   bool answer = false;
   if (GetTarState() != kTarSessionCharging) OpenTarSession(true);
   if (GetTarState() == kTarSessionCharging) {
