@@ -90,31 +90,40 @@ QLineEdit* FormField(const char* name) {
   return nullptr;
 }
 
+// Takes keys back with BackSpace, one at a time and each seen to land, until `field` shows `good`;
+// false when it cannot (the field lost more than it was given).
+bool RubOutTo(QLineEdit* field, const QString& good) {
+  for (int i = 0; i < 16; ++i) {
+    const QString now = field->text();
+    if (now == good) return true;
+    if (now.size() <= good.size()) return false;
+    if (XdoTool({"key", "BackSpace"}) != 0) return false;
+    PumpUntil([&] { return field->text().size() < now.size(); }, 1500);
+  }
+  return field->text() == good;
+}
+
 // Types `text` into `field` key by key, each key waited for in the field before the next. A key
-// lost or turned into another under load (xdotool maps a spare key code for each Cyrillic letter
-// while the window may still read the old map) is seen at once: what is wrong is taken back with
-// BackSpace and the letter typed again.
+// lost, late or turned into another under load (xdotool maps a spare key code for each Cyrillic
+// letter while the window may still read the old map) is seen at once: what is wrong is taken back
+// and the letter typed again.
 bool TypeInto(QLineEdit* field, const QString& text) {
   if (field == nullptr) return false;
   // The keys go where the focus is: the field must have it first (a Tab before moves it there).
   if (!PumpUntil([&] { return field->hasFocus(); }, 5000)) return false;
   field->clear();
-  QString typed;
-  for (const QChar c : text) {
-    const QString good = typed;
-    typed += c;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QString good = text.left(i);
+    const QString typed = text.left(i + 1);
     bool done = false;
-    for (int attempt = 0; attempt < 5 && !done; ++attempt) {
-      if (XdoTool({"type", QString(c).toStdString()}) != 0) return false;
+    for (int attempt = 0; attempt < 6 && !done; ++attempt) {
+      if (!RubOutTo(field, good)) return false;
+      if (XdoTool({"type", QString(text[i]).toStdString()}) != 0) return false;
       done = PumpUntil([&] { return field->text() == typed; }, 1500);
-      for (int back = 0; !done && back < 8 && field->text() != good; ++back) {
-        if (XdoTool({"key", "BackSpace"}) != 0) return false;
-        PumpUntil([&] { return field->text().size() <= good.size() + 1; }, 500);
-      }
     }
     if (!done) return false;
   }
-  return true;
+  return RubOutTo(field, text);  // a late key of the last letter
 }
 
 TEST(Window, AHostThatPumpsGLibDrivesTheForm) {
