@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the reference host need
 # (only the missing ones).
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 nlohmann-json3-dev binutils pkg-config
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 libpq-dev postgresql nlohmann-json3-dev binutils pkg-config
   qt6-base-dev libxcb1-dev fonts-liberation fonts-dejavu-core xvfb xauth xdotool libglib2.0-dev
   clang libclang-rt-14-dev)
 missing=()

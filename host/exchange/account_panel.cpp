@@ -23,14 +23,8 @@ CREATE TABLE IF NOT EXISTS account_details(
   note TEXT NOT NULL DEFAULT '');
 )sql";
 
-bool HasDetailsTable(ExchangeDb& db) {
-  auto s = db.Db().Prepare(
-      "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'account_details'");
-  return s.Step();
-}
-
 std::optional<AccountDetails> DetailsOf(ExchangeDb& db, int32_t callingPoint) {
-  if (!HasDetailsTable(db)) return std::nullopt;
+  if (!db.Db().HasTable("account_details")) return std::nullopt;
   auto s = db.Db().Prepare(
       "SELECT status, kind, grp, currency, owner, address, info, person, city, street, house, "
       "flat, note FROM account_details WHERE calling_point = ?1");
@@ -71,15 +65,20 @@ const std::string& FirstOf(const std::string& a, const std::string& b) {
 }  // namespace
 
 void CreateAccountDetailsTable(ExchangeDb& db) {
-  db.Db().Exec(kDetailsSchema);
+  db.Db().Exec(db.Db().Ddl(kDetailsSchema));
 }
 
 void SetAccountDetails(ExchangeDb& db, const AccountDetails& d) {
   CreateAccountDetailsTable(db);
   auto s = db.Db().Prepare(
-      "INSERT OR REPLACE INTO account_details(calling_point, status, kind, grp, currency, owner, "
-      "address, info, person, city, street, house, flat, note) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
+      "INSERT INTO account_details(calling_point, status, kind, grp, currency, owner, address, "
+      "info, person, city, street, house, flat, note) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14) "
+      "ON CONFLICT (calling_point) DO UPDATE SET status = excluded.status, kind = excluded.kind, "
+      "grp = excluded.grp, currency = excluded.currency, owner = excluded.owner, "
+      "address = excluded.address, info = excluded.info, person = excluded.person, "
+      "city = excluded.city, street = excluded.street, house = excluded.house, "
+      "flat = excluded.flat, note = excluded.note");
   s.Bind(1, d.callingPoint).Bind(2, d.status).Bind(3, d.kind).Bind(4, d.group);
   s.Bind(5, d.currency).Bind(6, d.owner).Bind(7, d.address).Bind(8, d.info).Bind(9, d.person);
   s.Bind(10, d.city).Bind(11, d.street).Bind(12, d.house).Bind(13, d.flat).Bind(14, d.note);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "exchange/pg_db.h"
+#include "exchange/sqlite_db.h"
+
 #include "support/comma_list.h"
 #include "support/cp1251.h"
 
@@ -108,6 +111,14 @@ CREATE TABLE tariff_errors(
 constexpr std::string_view kOrderColumns =
     "id, host_handle, order_number, order_time, db_index, session, state, status, queue, "
     "calling_point, tariff_mode, tariff_error, printed, duplicate_of";
+
+// Runs an INSERT ... RETURNING id; the new row's id.
+int64_t InsertedId(Statement& s) {
+  if (!s.Step()) throw DbError("database: the row was not added");
+  const int64_t id = s.Int(0);
+  s.Run();
+  return id;
+}
 
 OrderRow ReadOrder(const Statement& s) {
   OrderRow o;
@@ -232,33 +243,70 @@ constexpr std::string_view kOpenServicesIndex =
     "CREATE INDEX IF NOT EXISTS tariff_services_open ON tariff_services(calling_point) "
     "WHERE state IN (2, 3)";
 
-ExchangeDb ExchangeDb::Open(const std::string& path) {
-  ExchangeDb db(SqliteDb(path, SqliteDb::Mode::kOpenExisting));
+namespace {
+
+// A file's connection set up for several workstations: readers do not wait for the writer.
+constexpr std::string_view kFilePragmas =
+    "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;";
+
+// The order numbers on a server: a sequence, since a read of the largest number and the insert
+// after it could give two workstations one number.
+constexpr std::string_view kServerOrderNumbers = "CREATE SEQUENCE order_numbers";
+
+}  // namespace
+
+ExchangeDb ExchangeDb::Open(const std::string& location) {
+  if (IsServerAddress(location)) {
+    ExchangeDb db(std::make_unique<PgDb>(location, false));
+    db.CheckSchema();
+    db.UseOpenServicesIndex();
+    return db;
+  }
+  ExchangeDb db(std::make_unique<SqliteDb>(location, SqliteDb::Mode::kOpenExisting));
   db.CheckSchema();
-  db.db_.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
-  db.db_.Exec(kOpenServicesIndex);
+  db.db_->Exec(kFilePragmas);
+  db.UseOpenServicesIndex();
   return db;
 }
 
-ExchangeDb ExchangeDb::OpenReadOnly(const std::string& path) {
-  ExchangeDb db(SqliteDb(path, SqliteDb::Mode::kReadOnly));
+ExchangeDb ExchangeDb::OpenReadOnly(const std::string& location) {
+  if (IsServerAddress(location)) {
+    ExchangeDb db(std::make_unique<PgDb>(location, true));
+    db.CheckSchema();
+    return db;
+  }
+  ExchangeDb db(std::make_unique<SqliteDb>(location, SqliteDb::Mode::kReadOnly));
   db.CheckSchema();
-  db.db_.Exec("PRAGMA query_only=ON;");
+  db.db_->Exec("PRAGMA query_only=ON;");
   return db;
 }
 
-ExchangeDb ExchangeDb::Create(const std::string& path) {
-  ExchangeDb db(SqliteDb(path, SqliteDb::Mode::kCreateNew));
+ExchangeDb ExchangeDb::Create(const std::string& location) {
+  if (IsServerAddress(location)) {
+    ExchangeDb db(std::make_unique<PgDb>(location, false));
+    if (db.db_->HasTable("meta")) {
+      throw DbError(db.Path() + ": the database already holds an exchange");
+    }
+    db.CreateSchema();
+    db.UseOpenServicesIndex();
+    return db;
+  }
+  ExchangeDb db(std::make_unique<SqliteDb>(location, SqliteDb::Mode::kCreateNew));
   db.CreateSchema();
-  db.db_.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
-  db.db_.Exec(kOpenServicesIndex);
+  db.db_->Exec(kFilePragmas);
+  db.UseOpenServicesIndex();
   return db;
+}
+
+void ExchangeDb::UseOpenServicesIndex() {
+  db_->Exec(kOpenServicesIndex);
 }
 
 void ExchangeDb::CreateSchema() {
-  Transaction t(db_);
-  db_.Exec(kSchema);
-  db_.Prepare("INSERT INTO meta(key, value) VALUES ('schema', 'pt-exchange'), ('version', ?1)")
+  Transaction t(*db_);
+  db_->Exec(db_->Ddl(kSchema));
+  if (db_->Kind() == SqlDb::Engine::kPostgres) db_->Exec(kServerOrderNumbers);
+  db_->Prepare("INSERT INTO meta(key, value) VALUES ('schema', 'pt-exchange'), ('version', ?1)")
       .Bind(1, std::to_string(kSchemaVersion))
       .Run();
   t.Commit();
@@ -268,7 +316,7 @@ void ExchangeDb::CheckSchema() {
   std::string kind, version;
   CheckTables();
   try {
-    auto s = db_.Prepare("SELECT key, value FROM meta WHERE key IN ('schema', 'version')");
+    auto s = db_->Prepare("SELECT key, value FROM meta WHERE key IN ('schema', 'version')");
     while (s.Step()) {
       (s.Text(0) == "schema" ? kind : version) = s.Text(1);
     }
@@ -289,11 +337,8 @@ void ExchangeDb::CheckTables() {
                                         "tariff_items", "tariff_services",   "tariff_errors"};
   std::vector<std::string> missing;
   try {
-    auto s = db_.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
     for (const char* table : kTables) {
-      s.Bind(1, table);
-      if (!s.Step()) missing.push_back(table);
-      s.Reset();
+      if (!db_->HasTable(table)) missing.push_back(table);
     }
   } catch (const DbError& e) {
     throw DbError(Path() + ": not an exchange database (" + e.what() + ")");
@@ -306,30 +351,19 @@ void ExchangeDb::CheckTables() {
   }
 }
 
-int64_t ExchangeDb::AddOrder(const OrderRow& o) {
-  auto s = db_.Prepare(
-      "INSERT INTO orders(host_handle, order_number, order_time, db_index, session, state, "
-      "status, queue, calling_point, tariff_mode, tariff_error, printed, duplicate_of) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
-  if (o.hostHandle == 0) {
-    s.BindNull(1);
-  } else {
-    s.Bind(1, static_cast<int64_t>(o.hostHandle));
-  }
-  s.Bind(2, o.orderNumber).Bind(3, o.orderTime);
-  s.Bind(4, o.dbIndex).Bind(5, static_cast<int64_t>(o.session)).Bind(6, o.state);
-  s.Bind(7, o.status).Bind(8, QueueName(o.queue)).Bind(9, o.callingPoint);
-  s.Bind(10, o.tariffMode).Bind(11, o.tariffError).Bind(12, o.printed).Bind(13, o.duplicateOf);
-  s.Run();
-  return db_.LastInsertId();
-}
-
 void ExchangeDb::AddNumberedOrder(OrderRow& o) {
-  auto s = db_.Prepare(
+  // In a file the statement holds the write lock from the read of the largest number to the
+  // insert; a server takes the number from its sequence.
+  static constexpr std::string_view kInsert[] = {
       "INSERT INTO orders(host_handle, order_number, order_time, db_index, session, state, "
       "status, queue, calling_point, tariff_mode, tariff_error, printed, duplicate_of) "
       "VALUES (?1, (SELECT COALESCE(MAX(order_number), 0) + 1 FROM orders), ?3, ?4, ?5, ?6, ?7, "
-      "?8, ?9, ?10, ?11, ?12, ?13) RETURNING id, order_number");
+      "?8, ?9, ?10, ?11, ?12, ?13) RETURNING id, order_number",
+      "INSERT INTO orders(host_handle, order_number, order_time, db_index, session, state, "
+      "status, queue, calling_point, tariff_mode, tariff_error, printed, duplicate_of) "
+      "VALUES (?1, nextval('order_numbers'), ?3, ?4, ?5, ?6, ?7, "
+      "?8, ?9, ?10, ?11, ?12, ?13) RETURNING id, order_number"};
+  auto s = db_->Prepare(kInsert[db_->Kind() == SqlDb::Engine::kPostgres ? 1 : 0]);
   if (o.hostHandle == 0) {
     s.BindNull(1);
   } else {
@@ -346,7 +380,7 @@ void ExchangeDb::AddNumberedOrder(OrderRow& o) {
 }
 
 std::optional<OrderRow> ExchangeDb::OrderById(int64_t id) {
-  auto s = db_.Prepare("SELECT " + std::string(kOrderColumns) + " FROM orders WHERE id = ?1");
+  auto s = db_->Prepare("SELECT " + std::string(kOrderColumns) + " FROM orders WHERE id = ?1");
   s.Bind(1, id);
   if (!s.Step()) return std::nullopt;
   return ReadOrder(s);
@@ -354,14 +388,14 @@ std::optional<OrderRow> ExchangeDb::OrderById(int64_t id) {
 
 std::optional<OrderRow> ExchangeDb::OrderByHostHandle(uint32_t hostHandle) {
   auto s =
-      db_.Prepare("SELECT " + std::string(kOrderColumns) + " FROM orders WHERE host_handle = ?1");
+      db_->Prepare("SELECT " + std::string(kOrderColumns) + " FROM orders WHERE host_handle = ?1");
   s.Bind(1, static_cast<int64_t>(hostHandle));
   if (!s.Step()) return std::nullopt;
   return ReadOrder(s);
 }
 
 std::vector<OrderRow> ExchangeDb::OrdersInQueue(Queue queue) {
-  auto s = db_.Prepare("SELECT " + std::string(kOrderColumns) +
+  auto s = db_->Prepare("SELECT " + std::string(kOrderColumns) +
                        " FROM orders WHERE queue = ?1 ORDER BY id");
   s.Bind(1, QueueName(queue));
   std::vector<OrderRow> out;
@@ -369,74 +403,68 @@ std::vector<OrderRow> ExchangeDb::OrdersInQueue(Queue queue) {
   return out;
 }
 
-int32_t ExchangeDb::NextOrderNumber() {
-  auto s = db_.Prepare("SELECT COALESCE(MAX(order_number), 0) + 1 FROM orders");
-  s.Step();
-  return static_cast<int32_t>(s.Int(0));
-}
-
 void ExchangeDb::SetOrderHostHandle(int64_t id, uint32_t hostHandle) {
-  db_.Prepare("UPDATE orders SET host_handle = ?2 WHERE id = ?1")
+  db_->Prepare("UPDATE orders SET host_handle = ?2 WHERE id = ?1")
       .Bind(1, id)
       .Bind(2, static_cast<int64_t>(hostHandle))
       .Run();
 }
 
 void ExchangeDb::DeleteOrder(int64_t id) {
-  db_.Prepare("DELETE FROM orders WHERE id = ?1").Bind(1, id).Run();
+  db_->Prepare("DELETE FROM orders WHERE id = ?1").Bind(1, id).Run();
 }
 
 void ExchangeDb::SetOrderQueue(int64_t id, Queue queue, int32_t status) {
-  db_.Run("UPDATE orders SET queue = ?2, status = ?3 WHERE id = ?1", id, QueueName(queue), status);
+  db_->Run("UPDATE orders SET queue = ?2, status = ?3 WHERE id = ?1", id, QueueName(queue), status);
 }
 
 void ExchangeDb::SetOrderState(int64_t id, std::string_view stateUtf8) {
-  db_.Prepare("UPDATE orders SET state = ?2 WHERE id = ?1").Bind(1, id).Bind(2, stateUtf8).Run();
+  db_->Prepare("UPDATE orders SET state = ?2 WHERE id = ?1").Bind(1, id).Bind(2, stateUtf8).Run();
 }
 
 void ExchangeDb::SetOrderStatus(int64_t id, int32_t status) {
-  db_.Prepare("UPDATE orders SET status = ?2 WHERE id = ?1").Bind(1, id).Bind(2, status).Run();
+  db_->Prepare("UPDATE orders SET status = ?2 WHERE id = ?1").Bind(1, id).Bind(2, status).Run();
 }
 
 void ExchangeDb::SetOrderCallingPoint(int64_t id, int32_t callingPoint) {
-  db_.Prepare("UPDATE orders SET calling_point = ?2 WHERE id = ?1")
+  db_->Prepare("UPDATE orders SET calling_point = ?2 WHERE id = ?1")
       .Bind(1, id)
       .Bind(2, callingPoint)
       .Run();
 }
 
 void ExchangeDb::SetOrderTariffMode(int64_t id, int32_t mode) {
-  db_.Prepare("UPDATE orders SET tariff_mode = ?2 WHERE id = ?1").Bind(1, id).Bind(2, mode).Run();
+  db_->Prepare("UPDATE orders SET tariff_mode = ?2 WHERE id = ?1").Bind(1, id).Bind(2, mode).Run();
 }
 
 void ExchangeDb::SetOrderTariffError(int64_t id, int32_t code) {
-  db_.Prepare("UPDATE orders SET tariff_error = ?2 WHERE id = ?1").Bind(1, id).Bind(2, code).Run();
+  db_->Prepare("UPDATE orders SET tariff_error = ?2 WHERE id = ?1").Bind(1, id).Bind(2, code).Run();
 }
 
 void ExchangeDb::SetOrderPrinted(int64_t id, std::string_view printedUtf8) {
-  db_.Prepare("UPDATE orders SET printed = ?2 WHERE id = ?1")
+  db_->Prepare("UPDATE orders SET printed = ?2 WHERE id = ?1")
       .Bind(1, id)
       .Bind(2, printedUtf8)
       .Run();
 }
 
 void ExchangeDb::SetOrderSession(int64_t id, uint32_t session) {
-  db_.Prepare("UPDATE orders SET session = ?2 WHERE id = ?1")
+  db_->Prepare("UPDATE orders SET session = ?2 WHERE id = ?1")
       .Bind(1, id)
       .Bind(2, static_cast<int64_t>(session))
       .Run();
 }
 
 int64_t ExchangeDb::AddSettlement(const Settlement& st) {
-  Transaction t(db_);
-  auto s = db_.Prepare(
+  Transaction t(*db_);
+  auto s = db_->Prepare(
       "INSERT INTO settlements(code, names, text1, text2, text3, text4, further_value, "
-      "dir_value) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+      "dir_value) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) RETURNING id");
   s.Bind(1, st.code).Bind(2, JoinNames(st.names));
   for (int i = 0; i < 4; ++i) s.Bind(3 + i, st.texts[i]);
-  s.Bind(7, st.furtherValue).Bind(8, st.dirValue).Run();
-  const int64_t id = db_.LastInsertId();
-  auto n = db_.Prepare(
+  s.Bind(7, st.furtherValue).Bind(8, st.dirValue);
+  const int64_t id = InsertedId(s);
+  auto n = db_->Prepare(
       "INSERT INTO settlement_names(settlement_id, position, name, name_key) "
       "VALUES (?1, ?2, ?3, ?4)");
   for (size_t i = 0; i < st.names.size(); ++i) {
@@ -450,7 +478,7 @@ int64_t ExchangeDb::AddSettlement(const Settlement& st) {
 }
 
 std::optional<Settlement> ExchangeDb::SettlementByCode(std::string_view code) {
-  auto s = db_.Prepare("SELECT " + std::string(kSettlementColumns) +
+  auto s = db_->Prepare("SELECT " + std::string(kSettlementColumns) +
                        " FROM settlements s WHERE s.code = ?1");
   s.Bind(1, code);
   if (!s.Step()) return std::nullopt;
@@ -458,7 +486,7 @@ std::optional<Settlement> ExchangeDb::SettlementByCode(std::string_view code) {
 }
 
 std::vector<Settlement> ExchangeDb::SettlementsByName(std::string_view text, size_t limit) {
-  auto s = db_.Prepare("SELECT " + std::string(kSettlementColumns) +
+  auto s = db_->Prepare("SELECT " + std::string(kSettlementColumns) +
                        " FROM settlements s WHERE s.id IN (SELECT settlement_id FROM "
                        "settlement_names WHERE name_key LIKE ?1 ESCAPE '\\') "
                        "ORDER BY s.code LIMIT ?2");
@@ -469,16 +497,16 @@ std::vector<Settlement> ExchangeDb::SettlementsByName(std::string_view text, siz
 }
 
 int64_t ExchangeDb::AddSubscriber(const Subscriber& r) {
-  auto s = db_.Prepare(
+  auto s = db_->Prepare(
       "INSERT INTO subscribers(name, name_key, phone, street, house, flat, note) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) RETURNING id");
   s.BindAll(r.name, NameKey(r.name), r.phone, r.street);
-  s.Bind(5, r.house).Bind(6, r.flat).Bind(7, r.note).Run();
-  return db_.LastInsertId();
+  s.Bind(5, r.house).Bind(6, r.flat).Bind(7, r.note);
+  return InsertedId(s);
 }
 
 std::vector<Subscriber> ExchangeDb::SubscribersByName(std::string_view text, size_t limit) {
-  auto s = db_.Prepare(
+  auto s = db_->Prepare(
       "SELECT id, name, phone, street, house, flat, note FROM subscribers "
       "WHERE name_key LIKE ?1 ESCAPE '\\' ORDER BY name_key, id LIMIT ?2");
   s.Bind(1, BeginsWithPattern(NameKey(text))).Bind(2, static_cast<int64_t>(limit));
@@ -490,7 +518,7 @@ std::vector<Subscriber> ExchangeDb::SubscribersByName(std::string_view text, siz
 }
 
 void ExchangeDb::AddTranslationRule(const TranslationRule& r) {
-  db_.Run(
+  db_->Run(
       "INSERT INTO translation_rules(calling_point, prefix, third, tariff, second) "
       "VALUES (?1, ?2, ?3, ?4, ?5)",
       r.callingPoint, r.prefix, r.third, r.tariff, r.second);
@@ -498,7 +526,7 @@ void ExchangeDb::AddTranslationRule(const TranslationRule& r) {
 
 std::optional<TranslationRule> ExchangeDb::TranslationFor(int32_t callingPoint,
                                                           std::string_view number) {
-  auto s = db_.Prepare(
+  auto s = db_->Prepare(
       "SELECT calling_point, prefix, third, tariff, second FROM translation_rules "
       "WHERE (calling_point = ?1 OR calling_point = -1) AND substr(?2, 1, length(prefix)) = prefix "
       "ORDER BY length(prefix) DESC, calling_point = -1, id LIMIT 1");
@@ -509,7 +537,7 @@ std::optional<TranslationRule> ExchangeDb::TranslationFor(int32_t callingPoint,
 }
 
 void ExchangeDb::AddCallingPoint(const CallingPoint& p) {
-  db_.Run(
+  db_->Run(
       "INSERT INTO calling_points(id, code, name, ani_prefix, balance) "
       "VALUES (?1, ?2, ?3, ?4, ?5)",
       p.id, p.code, p.name, p.aniPrefix, p.balance);
@@ -517,14 +545,14 @@ void ExchangeDb::AddCallingPoint(const CallingPoint& p) {
 
 std::optional<CallingPoint> ExchangeDb::CallingPointById(int32_t id) {
   auto s =
-      db_.Prepare("SELECT id, code, name, ani_prefix, balance FROM calling_points WHERE id = ?1");
+      db_->Prepare("SELECT id, code, name, ani_prefix, balance FROM calling_points WHERE id = ?1");
   s.Bind(1, id);
   if (!s.Step()) return std::nullopt;
   return ReadCallingPoint(s);
 }
 
 std::optional<CallingPoint> ExchangeDb::CallingPointByCode(std::string_view code) {
-  auto s = db_.Prepare(
+  auto s = db_->Prepare(
       "SELECT id, code, name, ani_prefix, balance FROM calling_points WHERE code = ?1 "
       "ORDER BY id LIMIT 1");
   s.Bind(1, code);
@@ -533,7 +561,7 @@ std::optional<CallingPoint> ExchangeDb::CallingPointByCode(std::string_view code
 }
 
 std::optional<CallingPoint> ExchangeDb::CallingPointByAni(std::string_view callingNumber) {
-  auto s = db_.Prepare(
+  auto s = db_->Prepare(
       "SELECT id, code, name, ani_prefix, balance FROM calling_points "
       "WHERE ani_prefix <> '' AND substr(?1, 1, length(ani_prefix)) = ani_prefix "
       "ORDER BY length(ani_prefix) DESC, id LIMIT 1");
@@ -544,12 +572,12 @@ std::optional<CallingPoint> ExchangeDb::CallingPointByAni(std::string_view calli
 
 void ExchangeDb::AddToBalance(int32_t callingPoint, int64_t delta, int64_t orderId,
                               std::string_view what) {
-  Transaction t(db_);
-  db_.Prepare("UPDATE calling_points SET balance = balance + ?2 WHERE id = ?1")
+  Transaction t(*db_);
+  db_->Prepare("UPDATE calling_points SET balance = balance + ?2 WHERE id = ?1")
       .Bind(1, callingPoint)
       .Bind(2, delta)
       .Run();
-  db_.Run(
+  db_->Run(
       "INSERT INTO account_moves(calling_point, order_id, amount, what) "
       "VALUES (?1, ?2, ?3, ?4)",
       callingPoint, orderId, delta, what);
@@ -559,18 +587,22 @@ void ExchangeDb::AddToBalance(int32_t callingPoint, int64_t delta, int64_t order
 int64_t ExchangeDb::Charge(int32_t callingPoint, int64_t amount, int64_t orderId,
                            std::string_view what) {
   if (amount <= 0) return 0;
-  Transaction t(db_);
-  auto s = db_.Prepare("SELECT balance FROM calling_points WHERE id = ?1");
+  Transaction t(*db_);
+  // The update that changes nothing locks the account's row (a server's other workstations wait
+  // for this transaction before they read the balance); a file's writer holds the whole file.
+  auto s = db_->Prepare(
+      "UPDATE calling_points SET balance = balance WHERE id = ?1 RETURNING balance");
   s.Bind(1, callingPoint);
   if (!s.Step()) throw DbError(Path() + ": no calling point " + std::to_string(callingPoint));
   const int64_t balance = s.Int(0);
+  s.Run();
   const int64_t taken = std::min(amount, std::max<int64_t>(balance, 0));
   if (taken > 0) {
-    db_.Prepare("UPDATE calling_points SET balance = balance - ?2 WHERE id = ?1")
+    db_->Prepare("UPDATE calling_points SET balance = balance - ?2 WHERE id = ?1")
         .Bind(1, callingPoint)
         .Bind(2, taken)
         .Run();
-    db_.Run(
+    db_->Run(
         "INSERT INTO account_moves(calling_point, order_id, amount, what) "
         "VALUES (?1, ?2, ?3, ?4)",
         callingPoint, orderId, -taken, what);
@@ -580,7 +612,7 @@ int64_t ExchangeDb::Charge(int32_t callingPoint, int64_t amount, int64_t orderId
 }
 
 int64_t ExchangeDb::HeldByOtherServices(int32_t callingPoint, int64_t serviceId) {
-  auto s = db_.Prepare(
+  auto s = db_->Prepare(
       "SELECT COALESCE(SUM(cost), 0) FROM tariff_services "
       "WHERE calling_point = ?1 AND id <> ?2 AND state IN (2, 3)");
   s.Bind(1, callingPoint).Bind(2, serviceId);
@@ -589,7 +621,7 @@ int64_t ExchangeDb::HeldByOtherServices(int32_t callingPoint, int64_t serviceId)
 }
 
 int64_t ExchangeDb::LastAccountMove() {
-  auto s = db_.Prepare("SELECT COALESCE(MAX(id), 0) FROM account_moves");
+  auto s = db_->Prepare("SELECT COALESCE(MAX(id), 0) FROM account_moves");
   s.Step();
   return s.Int(0);
 }
@@ -599,7 +631,7 @@ std::vector<std::pair<int32_t, int64_t>> ExchangeDb::ChargedSince(
   std::vector<int64_t> sorted = orderIds;
   std::sort(sorted.begin(), sorted.end());
   std::vector<std::pair<int32_t, int64_t>> out;
-  auto s = db_.Prepare(
+  auto s = db_->Prepare(
       "SELECT calling_point, order_id, amount FROM account_moves WHERE id > ?1 ORDER BY id");
   s.Bind(1, afterMove);
   while (s.Step()) {
@@ -614,14 +646,14 @@ std::vector<std::pair<int32_t, int64_t>> ExchangeDb::ChargedSince(
 }
 
 void ExchangeDb::AddPrice(const Price& p) {
-  db_.Run(
+  db_->Run(
       "INSERT INTO prices(calling_point, prefix, destination, day_price, night_price) "
       "VALUES (?1, ?2, ?3, ?4, ?5)",
       p.callingPoint, p.prefix, p.destination, p.dayPerMinute, p.nightPerMinute);
 }
 
 std::optional<Price> ExchangeDb::PriceFor(int32_t callingPoint, std::string_view tariffNumber) {
-  auto s = db_.Prepare(
+  auto s = db_->Prepare(
       "SELECT calling_point, prefix, destination, day_price, night_price FROM prices "
       "WHERE (calling_point = ?1 OR calling_point = -1) AND substr(?2, 1, length(prefix)) = prefix "
       "ORDER BY length(prefix) DESC, calling_point = -1, id LIMIT 1");
@@ -631,12 +663,12 @@ std::optional<Price> ExchangeDb::PriceFor(int32_t callingPoint, std::string_view
 }
 
 void ExchangeDb::AddTariffItem(const TariffItem& item) {
-  db_.Run("INSERT INTO tariff_items(number, code, name, price) VALUES (?1, ?2, ?3, ?4)",
+  db_->Run("INSERT INTO tariff_items(number, code, name, price) VALUES (?1, ?2, ?3, ?4)",
           item.number, item.code, item.name, item.price);
 }
 
 std::vector<TariffItem> ExchangeDb::TariffItems() {
-  auto s = db_.Prepare("SELECT number, code, name, price FROM tariff_items ORDER BY number");
+  auto s = db_->Prepare("SELECT number, code, name, price FROM tariff_items ORDER BY number");
   std::vector<TariffItem> out;
   while (s.Step()) {
     out.push_back({static_cast<int32_t>(s.Int(0)), s.Text(1), s.Text(2), s.Int(3)});
@@ -645,26 +677,28 @@ std::vector<TariffItem> ExchangeDb::TariffItems() {
 }
 
 std::optional<TariffItem> ExchangeDb::TariffItemByCode(std::string_view code) {
-  auto s = db_.Prepare("SELECT number, code, name, price FROM tariff_items WHERE code = ?1");
+  auto s = db_->Prepare(
+      "SELECT number, code, name, price FROM tariff_items WHERE lower(code) = lower(?1)");
   s.Bind(1, code);
   if (!s.Step()) return std::nullopt;
   return TariffItem{static_cast<int32_t>(s.Int(0)), s.Text(1), s.Text(2), s.Int(3)};
 }
 
 int64_t ExchangeDb::AddTariffService(const TariffServiceRow& r) {
-  auto s = db_.Prepare(
+  auto s = db_->Prepare(
       "INSERT INTO tariff_services(order_id, calling_point, tariff_number, called_number, "
       "services, channel, state, opened_at, started_at, last_time, closed_at, duration, cost, "
-      "close_code) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
+      "close_code) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14) "
+      "RETURNING id");
   s.BindAll(r.orderId, r.callingPoint, r.tariffNumber, r.calledNumber);
   s.Bind(5, r.services).Bind(6, r.channel).Bind(7, r.state).Bind(8, r.openedAt);
   s.Bind(9, r.startedAt).Bind(10, r.lastTime).Bind(11, r.closedAt).Bind(12, r.duration);
-  s.Bind(13, r.cost).Bind(14, r.closeCode).Run();
-  return db_.LastInsertId();
+  s.Bind(13, r.cost).Bind(14, r.closeCode);
+  return InsertedId(s);
 }
 
 std::optional<TariffServiceRow> ExchangeDb::TariffService(int64_t id) {
-  auto s = db_.Prepare(
+  auto s = db_->Prepare(
       "SELECT id, order_id, calling_point, tariff_number, called_number, services, channel, "
       "state, opened_at, started_at, last_time, closed_at, duration, cost, close_code "
       "FROM tariff_services WHERE id = ?1");
@@ -674,7 +708,7 @@ std::optional<TariffServiceRow> ExchangeDb::TariffService(int64_t id) {
 }
 
 void ExchangeDb::UpdateTariffService(const TariffServiceRow& r) {
-  auto s = db_.Prepare(
+  auto s = db_->Prepare(
       "UPDATE tariff_services SET services = ?2, state = ?3, started_at = ?4, last_time = ?5, "
       "closed_at = ?6, duration = ?7, cost = ?8, close_code = ?9, channel = ?10, "
       "tariff_number = ?11 WHERE id = ?1");
@@ -684,12 +718,14 @@ void ExchangeDb::UpdateTariffService(const TariffServiceRow& r) {
 }
 
 void ExchangeDb::SetTariffErrorText(int32_t dbIndex, int32_t code, std::string_view text) {
-  db_.Run("INSERT OR REPLACE INTO tariff_errors(db_index, code, text) VALUES (?1, ?2, ?3)", dbIndex,
-          code, text);
+  db_->Run(
+      "INSERT INTO tariff_errors(db_index, code, text) VALUES (?1, ?2, ?3) "
+      "ON CONFLICT (db_index, code) DO UPDATE SET text = excluded.text",
+      dbIndex, code, text);
 }
 
 std::optional<std::string> ExchangeDb::TariffErrorText(int32_t dbIndex, int32_t code) {
-  auto s = db_.Prepare("SELECT text FROM tariff_errors WHERE db_index = ?1 AND code = ?2");
+  auto s = db_->Prepare("SELECT text FROM tariff_errors WHERE db_index = ?1 AND code = ?2");
   s.Bind(1, dbIndex).Bind(2, code);
   if (!s.Step()) return std::nullopt;
   return s.Text(0);

@@ -1,18 +1,20 @@
-// The exchange database in one SQLite file: the orders with their saved state and queue, the
-// directory (settlements, subscribers, number-translation rules) and the tariff subsystem's data
-// (prices, services and notes, calling-point accounts, tariff services, error texts). Texts are
-// UTF-8; money is an integer in 1/10000 of the unit; times are days since 30 December 1899.
+// The exchange database: the orders with their saved state and queue, the directory
+// (settlements, subscribers, number-translation rules) and the tariff subsystem's data (prices,
+// services and notes, calling-point accounts, tariff services, error texts), in an SQLite file or
+// on a PostgreSQL server alike. Texts are UTF-8; money is an integer in 1/10000 of the unit;
+// times are days since 30 December 1899.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "exchange/sqlite_db.h"
+#include "exchange/sql_db.h"
 
 namespace pt::host {
 
@@ -97,31 +99,32 @@ class ExchangeDb {
   static constexpr int kSchemaVersion = 1;
   static constexpr int32_t kNoKey = -1;
 
-  // Opens an existing exchange database. Throws DbError naming the file when it is missing, not
-  // a database, or not an exchange database of this schema version.
-  static ExchangeDb Open(const std::string& path);
-  // Opens an existing exchange database to read only: nothing is written to the file.
-  static ExchangeDb OpenReadOnly(const std::string& path);
-  // Creates a new, empty exchange database; the file must not exist.
-  static ExchangeDb Create(const std::string& path);
+  // `location` is a file's path or a server's URI (postgresql://user@host:port/dbname).
+  // Opens an existing exchange database. Throws DbError naming the database when it is missing,
+  // not a database, or not an exchange database of this schema version.
+  static ExchangeDb Open(const std::string& location);
+  // Opens an existing exchange database to read only: nothing is written to it.
+  static ExchangeDb OpenReadOnly(const std::string& location);
+  // Creates a new, empty exchange database: the file must not exist; a server's database must
+  // not hold an exchange already.
+  static ExchangeDb Create(const std::string& location);
   // Fills an empty database with a small realistic exchange (see sample_exchange.cpp).
   void CreateSample();
 
-  SqliteDb& Db() { return db_; }
-  const std::string& Path() const { return db_.Path(); }
+  SqlDb& Db() { return *db_; }
+  // The file, or the server's address without its password.
+  const std::string& Path() const { return db_->Name(); }
 
   // Orders.
-  // Answers the new record number; a host handle of 0 is stored as none.
-  int64_t AddOrder(const OrderRow& order);
-  // Adds the order with the next order number, taken in the same statement so that workstations
-  // on one database never share a number; sets the row's id and order number.
+  // Adds the order with the next order number, taken in the same statement (SQLite) or from a
+  // sequence (a server) so that workstations on one database never share a number; sets the
+  // row's id and order number. A host handle of 0 is stored as none.
   void AddNumberedOrder(OrderRow& order);
   void SetOrderHostHandle(int64_t id, uint32_t hostHandle);
   void DeleteOrder(int64_t id);
   std::optional<OrderRow> OrderById(int64_t id);
   std::optional<OrderRow> OrderByHostHandle(uint32_t hostHandle);
   std::vector<OrderRow> OrdersInQueue(Queue queue);
-  int32_t NextOrderNumber();
   void SetOrderQueue(int64_t id, Queue queue, int32_t status);
   void SetOrderState(int64_t id, std::string_view stateUtf8);
   void SetOrderStatus(int64_t id, int32_t status);
@@ -173,11 +176,12 @@ class ExchangeDb {
   std::optional<std::string> TariffErrorText(int32_t dbIndex, int32_t code);
 
  private:
-  explicit ExchangeDb(SqliteDb db) : db_(std::move(db)) {}
+  explicit ExchangeDb(std::unique_ptr<SqlDb> db) : db_(std::move(db)) {}
   void CreateSchema();
   void CheckSchema();
   void CheckTables();
-  SqliteDb db_;
+  void UseOpenServicesIndex();
+  std::unique_ptr<SqlDb> db_;
 };
 
 // Letter case of directory names, through Windows-1251 (Cyrillic included): the key names are

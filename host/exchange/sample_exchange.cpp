@@ -14,7 +14,7 @@ constexpr int64_t Rub(int64_t rubles, int64_t kopecks = 0) {
 }  // namespace
 
 void ExchangeDb::CreateSample() {
-  Transaction t(db_);
+  Transaction t(*db_);
 
   // Directory of settlements: codes carry the access prefix 8.
   AddSettlement({0,

@@ -213,7 +213,7 @@ void Workstation::BeginMoneyMove(int64_t orderId) {
     if (db_.Db().InTransaction()) return;
     // Held until the module's command that moves the money returns: the charge and the order's
     // state after it are written together or not at all.
-    db_.Db().Exec("BEGIN IMMEDIATE");
+    db_.Db().BeginWrite();
     moneyOpen_ = true;
   }
   moneyOrders_.push_back(orderId);

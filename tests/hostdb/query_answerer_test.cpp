@@ -33,9 +33,9 @@ class QueryAnswererTest : public DbTest {
     db_->AddTariffItem({1000, "НО", "!2Нет ответа", 0});
     OrderRow order;
     order.hostHandle = 5001;
-    order.orderNumber = 1;
     order.callingPoint = 1;
-    orderId_ = static_cast<int32_t>(db_->AddOrder(order));
+    db_->AddNumberedOrder(order);
+    orderId_ = static_cast<int32_t>(order.id);
     answerer_.emplace(*db_);
   }
 
