@@ -42,7 +42,11 @@ struct OptionInfo {
 };
 
 const OptionInfo kOptions[] = {
-    {"--db", "FILE", "the exchange database (run: required; panel: the account's database)"},
+    {"--db", "FILE|URI",
+     "the exchange database: an SQLite file, or a PostgreSQL database's URI "
+     "(postgresql://user@host:port/dbname, ?host=/socket/dir for a Unix socket; several "
+     "workstations may share one); run: required; panel: the account's database; demo: a new "
+     "file or an empty server database instead of a temporary file"},
     {"--module", "PATH", "the module library to load (else PT_MODULE, else beside pt-host)"},
     {"--quiet", nullptr, "run: no narration, only the summary"},
     {"--lenient", nullptr,
@@ -66,29 +70,32 @@ struct CommandSpec {
 const std::vector<CommandSpec>& Commands() {
   static const std::vector<CommandSpec> commands = {
       {"demo",
-       "pt-host demo [--module PATH] [--keep]",
+       "pt-host demo [--db FILE|URI] [--module PATH] [--keep]",
        "a whole incoming order, narrated, on a fresh sample database in a folder of its own",
-       {"--module", "--keep"}},
+       {"--db", "--module", "--keep"}},
       {"demo scenario",
        "pt-host demo scenario",
        "prints the demo's steps as a scenario file to edit",
        {}},
       {"run",
-       "pt-host run SCENARIO.json --db FILE [--module PATH] [--quiet] [--lenient]",
+       "pt-host run SCENARIO.json --db FILE|URI [--module PATH] [--quiet] [--lenient]",
        "runs a scenario file against an exchange database; exit code 1 when a step breaks, a "
        "check fails or something unexpected happens (a refusal, a message to the operator)",
        {"--db", "--module", "--quiet", "--lenient"}},
-      {"db init", "pt-host db init FILE", "a new exchange database with the sample exchange", {}},
+      {"db init", "pt-host db init FILE|URI",
+       "a new exchange database with the sample exchange: a new file, or an empty database on a "
+       "PostgreSQL server",
+       {}},
       {"panel",
-       "pt-host panel NAME [--width 800|1024|1280] [--account ID] [--db FILE] [--module PATH]",
+       "pt-host panel NAME [--width 800|1024|1280] [--account ID] [--db FILE|URI] [--module PATH]",
        "a module's information-panel template filled with an account, UTF-8 HTML",
        {"--width", "--account", "--db", "--module"}},
       {"snapshot",
-       "pt-host snapshot OUT.png --db FILE --order N [--page main|extra|history] [--module PATH]",
+       "pt-host snapshot OUT.png --db FILE|URI --order N [--page main|extra|history] [--module PATH]",
        "the module's form for an order of the database, drawn offscreen into a PNG picture",
        {"--db", "--order", "--page", "--module"}},
       {"operator",
-       "pt-host operator --db FILE [--module PATH] [--picture OUT.png]",
+       "pt-host operator --db FILE|URI [--module PATH] [--picture OUT.png]",
        "the operator's workstation window (needs a display): the orders of the database, the "
        "session, incoming calls and the module's form",
        {"--db", "--module", "--picture"}},
@@ -243,8 +250,8 @@ void InstallSignals() {
 int DbInit(const std::string& path) {
   auto db = ExchangeDb::Create(path);
   db.CreateSample();
-  std::printf("%s: exchange database created with the sample exchange (schema %d)\n", path.c_str(),
-              ExchangeDb::kSchemaVersion);
+  std::printf("%s: exchange database created with the sample exchange (schema %d)\n",
+              db.Path().c_str(), ExchangeDb::kSchemaVersion);
   return 0;
 }
 
@@ -313,10 +320,9 @@ int Demo(const Options& o) {
   if (o.Has("--keep")) dir.Keep();
   // The module keeps its log beside the host's executable: here, the demo's folder.
   setenv("PT_HOST_EXE", (dir.Path() / "pt-host").c_str(), 1);
-  const std::string dbPath = (dir.Path() / "exchange.db").string();
-  auto db = ExchangeDb::Create(dbPath);
+  auto db = ExchangeDb::Create(o.Value("--db", (dir.Path() / "exchange.db").string()));
   db.CreateSample();
-  std::printf("Sample exchange database: %s\n", dbPath.c_str());
+  std::printf("Sample exchange database: %s\n", db.Path().c_str());
   int rc = 1;
   {
     Workstation ws(db, module);
@@ -340,7 +346,7 @@ int Run(const Options& o) {
   if (o.args.size() > 2) {
     throw UsageError{"run takes one scenario file; \"" + o.args[2] + "\" is one too many"};
   }
-  if (!o.Has("--db")) throw UsageError{"run needs --db FILE: " + std::string(command.usage)};
+  if (!o.Has("--db")) throw UsageError{"run needs --db FILE|URI: " + std::string(command.usage)};
   // The scenario is read and checked whole before the database is touched.
   nlohmann::json scenario;
   if (std::string error = ScenarioRunner::LoadFile(o.args[1], scenario); !error.empty()) {
@@ -379,7 +385,7 @@ int Snapshot(const Options& o) {
   const CommandSpec& command = Command("snapshot");
   if (o.args.size() != 2) throw UsageError{"snapshot: " + std::string(command.usage)};
   if (!o.Has("--db") || !o.Has("--order")) {
-    throw UsageError{"snapshot needs --db FILE and --order N: " + std::string(command.usage)};
+    throw UsageError{"snapshot needs --db FILE|URI and --order N: " + std::string(command.usage)};
   }
   const std::string orderText = o.Value("--order", "");
   char* end = nullptr;
@@ -400,7 +406,7 @@ int Snapshot(const Options& o) {
 int Operator(const Options& o) {
   const CommandSpec& command = Command("operator");
   if (o.args.size() != 1) throw UsageError{"operator: " + std::string(command.usage)};
-  if (!o.Has("--db")) throw UsageError{"operator needs --db FILE: " + std::string(command.usage)};
+  if (!o.Has("--db")) throw UsageError{"operator needs --db FILE|URI: " + std::string(command.usage)};
   return RunOperatorWindow(o.Value("--db", ""),
                            o.Value("--module", ModuleLibrary::DefaultModulePath()),
                            o.Value("--picture", ""), std::cerr);

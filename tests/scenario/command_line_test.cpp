@@ -48,8 +48,8 @@ TEST_F(CommandLine, BadInvocationsNameWhatIsWrong) {
     int exitCode;
   };
   const Case cases[] = {
-      {{"run", talk, "--db"}, "pt-host: option --db needs a value (FILE)", 2},
-      {{"--db"}, "pt-host: option --db needs a value (FILE)", 2},
+      {{"run", talk, "--db"}, "pt-host: option --db needs a value (FILE|URI)", 2},
+      {{"--db"}, "pt-host: option --db needs a value (FILE|URI)", 2},
       {{"run", talk, "--frobnicate"}, "pt-host: unknown option --frobnicate", 2},
       {{"db", "init", "x.db", "--quiet"}, "pt-host: option --quiet does not apply to db init", 2},
       {{"demo", "--lenient"}, "pt-host: option --lenient does not apply to demo", 2},
@@ -190,6 +190,34 @@ TEST_F(CommandLine, DemoFolderIsRemovedOnEveryWayOut) {
         std::filesystem::temp_directory_path() / ("pt-host-demo-" + std::to_string(p.pid));
     EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
   }
+}
+
+// A PostgreSQL database takes the sample exchange once, and the demo on it moves the same money
+// as on a file.
+TEST_F(CommandLine, AServerDatabaseTakesOneExchangeAndTheDemoMovesTheSameMoney) {
+  PT_SKIP_WITHOUT_SERVER(SqlDb::Engine::kPostgres);
+  TestDatabase server(SqlDb::Engine::kPostgres, dir_, "");
+  const HostProcess init = RunHost({"db", "init", server.Location()}, dir_, "init");
+  EXPECT_EQ(init.exitCode, 0) << init.Err();
+  EXPECT_NE(init.Out().find("exchange database created"), std::string::npos) << init.Out();
+  const HostProcess again = RunHost({"db", "init", server.Location()}, dir_, "again");
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_NE(again.FirstErrLine().find(": the database already holds an exchange"),
+            std::string::npos)
+      << again.Err();
+
+  // What the demo charged: the lines after "money charged:".
+  auto money = [](const std::string& out) {
+    const size_t from = out.find("money charged:");
+    return from == std::string::npos ? std::string("none") : out.substr(from);
+  };
+  TestDatabase empty(SqlDb::Engine::kPostgres, dir_, "");
+  const HostProcess onServer = RunHost({"demo", "--db", empty.Location()}, dir_, "server");
+  const HostProcess onFile = RunHost({"demo", "--db", (dir_ / "demo.db").string()}, dir_, "file");
+  EXPECT_EQ(onServer.exitCode, 0) << onServer.Err();
+  EXPECT_EQ(onFile.exitCode, 0) << onFile.Err();
+  EXPECT_NE(money(onFile.Out()), "none");
+  EXPECT_EQ(money(onServer.Out()), money(onFile.Out()));
 }
 
 }  // namespace

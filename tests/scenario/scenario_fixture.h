@@ -1,6 +1,7 @@
 // A workstation with the sample exchange in a folder of its own for each scenario test: the
 // module's log and the database live there and are removed afterwards. Prices do not depend on
-// the time of day here, so that sums do not depend on when the tests run.
+// the time of day here, so that sums do not depend on when the tests run. The database is a file,
+// or a database on the tests' PostgreSQL server with PT_TEST_ENGINE=postgres.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "exchange/exchange_db.h"
 #include "exchange/money_text.h"
 #include "exchange/workstation.h"
+#include "fixtures/test_database.h"
 #include "link/code_names.h"
 #include "scenario/scenario_runner.h"
 #include "support/cp1251.h"
@@ -34,7 +36,9 @@ class ScenarioTest : public ::testing::Test {
     narration_.str("");
     narration_.clear();
     setenv("PT_HOST_EXE", (dir_ / "pt-host").c_str(), 1);
-    db_.emplace(ExchangeDb::Create((dir_ / "exchange.db").string()));
+    PT_SKIP_WITHOUT_SERVER(TestDatabase::FromEnvironment());
+    database_.emplace(TestDatabase::FromEnvironment(), dir_, "exchange.db");
+    db_.emplace(ExchangeDb::Create(database_->Location()));
     db_->CreateSample();
     db_->Db().Exec("UPDATE prices SET night_price = day_price");
     ws_.emplace(*db_, ModuleLibrary::DefaultModulePath());
@@ -45,6 +49,7 @@ class ScenarioTest : public ::testing::Test {
     runner_.reset();
     ws_.reset();
     db_.reset();
+    database_.reset();
     unsetenv("PT_HOST_EXE");
     std::filesystem::remove_all(dir_);
   }
@@ -80,6 +85,7 @@ class ScenarioTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   std::ostringstream narration_;
+  std::optional<TestDatabase> database_;
   std::optional<ExchangeDb> db_;
   std::optional<Workstation> ws_;
   std::optional<ScenarioRunner> runner_;
