@@ -1,9 +1,12 @@
-// Whole incoming orders through the module's exports against the SQLite host: create, archive,
-// save into the database and free, optionally with a talk of Arg seconds in between. Counters:
+// Whole incoming orders through the module's exports against the reference host: create,
+// archive, save into the database and free, optionally with a talk of Arg seconds in between; the
+// second Arg is the database engine (0 an SQLite file, 1 a PostgreSQL database on the server
+// PT_TEST_PG names, see tools/pg_cluster.sh). Counters:
 // orders per second and the module's share of the time (time inside the exports, less the host's
 // answers, over the whole order). BM_OrdersSoak works Arg orders in one process and reports the
 // resident size and the orders whose saved state did not load back into a blank.
-// BM_WorkstationProcesses runs whole orders in one and in three pt-host processes on one database.
+// BM_WorkstationProcesses runs whole orders in one and in three pt-host processes on one database
+// of either engine.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,12 +22,23 @@
 
 #include "exchange/exchange_db.h"
 #include "exchange/workstation.h"
+#include "fixtures/test_database.h"
 #include "support/cp1251.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace pt::host;
+
+SqlDb::Engine EngineOf(int64_t arg) {
+  return arg == 1 ? SqlDb::Engine::kPostgres : SqlDb::Engine::kSqlite;
+}
+
+bool NoServerFor(benchmark::State& state, SqlDb::Engine engine) {
+  if (engine == SqlDb::Engine::kSqlite || TestDatabase::ServerGiven()) return false;
+  state.SkipWithError("no PostgreSQL server: PT_TEST_PG (tools/pg_cluster.sh start DIR)");
+  return true;
+}
 
 long ResidentKb() {
   std::ifstream status("/proc/self/status");
@@ -50,12 +64,13 @@ std::string WithoutHistory(const std::string& state) {
 // A sample exchange and a started workstation in a folder of their own.
 class Bench {
  public:
-  Bench() {
+  explicit Bench(SqlDb::Engine engine = SqlDb::Engine::kSqlite) {
     dir_ = fs::temp_directory_path() / ("pt_bench_orders_" + std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     setenv("PT_HOST_EXE", (dir_ / "pt-host").c_str(), 1);
-    db_.emplace(ExchangeDb::Create((dir_ / "exchange.db").string()));
+    database_.emplace(engine, dir_, "exchange.db");
+    db_.emplace(ExchangeDb::Create(database_->Location()));
     db_->CreateSample();
     // Accounts that pay for every order of the run: each order is archived and charged.
     db_->Db().Exec("UPDATE calling_points SET balance = 100000000000000");
@@ -66,6 +81,7 @@ class Bench {
   ~Bench() {
     ws_.reset();
     db_.reset();
+    database_.reset();
     fs::remove_all(dir_);
   }
 
@@ -124,13 +140,15 @@ class Bench {
       "1=1\r\n4=0\r\n5=\xCC\xCE\xD1\xCA\xC2\xC0\r\n6=495\r\n10=3123456\r\n14=300\r\n15="
       "\xCD\xCE\r\n";
   fs::path dir_;
+  std::optional<TestDatabase> database_;
   std::optional<ExchangeDb> db_;
   std::optional<Workstation> ws_;
   uint32_t session_ = 0;
 };
 
 void BM_WholeOrder(benchmark::State& state) {
-  Bench bench;
+  if (NoServerFor(state, EngineOf(state.range(1)))) return;
+  Bench bench(EngineOf(state.range(1)));
   const int talk = static_cast<int>(state.range(0));
   const double module0 = bench.Ws().ModuleSeconds();
   const auto start = std::chrono::steady_clock::now();
@@ -152,7 +170,11 @@ void BM_WholeOrder(benchmark::State& state) {
   state.counters["host_us_per_order"] =
       done > 0 ? (total - module) * 1e6 / static_cast<double>(done) : 0;
 }
-BENCHMARK(BM_WholeOrder)->Arg(0)->Arg(60)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeOrder)
+    ->ArgsProduct({{0, 60}, {0, 1}})
+    ->ArgNames({"talk", "engine"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_OrdersSoak(benchmark::State& state) {
   const int64_t count = state.range(0);
@@ -191,6 +213,8 @@ BENCHMARK(BM_OrdersSoak)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark:
 // of all of them together, and the orders that did not get a number of their own.
 void BM_WorkstationProcesses(benchmark::State& state) {
   const int processes = static_cast<int>(state.range(0));
+  const SqlDb::Engine engine = EngineOf(state.range(1));
+  if (NoServerFor(state, engine)) return;
   constexpr int kOrders = 400;
   const std::string host = std::string(PT_BUILD_DIR) + "/pt-host";
   if (!fs::exists(host)) {
@@ -203,7 +227,9 @@ void BM_WorkstationProcesses(benchmark::State& state) {
     state.PauseTiming();
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const std::string db = (dir / "exchange.db").string();
+    std::optional<TestDatabase> database;
+    database.emplace(engine, dir, "exchange.db");
+    const std::string db = database->Location();
     ExchangeDb::Create(db).CreateSample();
     const std::string scenario = (dir / "orders.json").string();
     std::ofstream(scenario) << R"({"steps": [{"do": "session", "operator": 17},
@@ -238,19 +264,22 @@ void BM_WorkstationProcesses(benchmark::State& state) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
-    ExchangeDb check = ExchangeDb::Open(db);
-    auto s = check.Db().Prepare("SELECT COUNT(*) - COUNT(DISTINCT order_number) FROM orders");
-    s.Step();
-    state.counters["shared_numbers"] = static_cast<double>(s.Int(0));
+    {
+      ExchangeDb check = ExchangeDb::Open(db);
+      auto s = check.Db().Prepare("SELECT COUNT(*) - COUNT(DISTINCT order_number) FROM orders");
+      s.Step();
+      state.counters["shared_numbers"] = static_cast<double>(s.Int(0));
+    }
     state.counters["orders_per_s"] = processes * kOrders / seconds;
     if (failed) state.SkipWithError("a pt-host process failed");
+    database.reset();
     state.ResumeTiming();
   }
   fs::remove_all(dir);
 }
 BENCHMARK(BM_WorkstationProcesses)
-    ->Arg(1)
-    ->Arg(3)
+    ->ArgsProduct({{1, 3}, {0, 1}})
+    ->ArgNames({"processes", "engine"})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
