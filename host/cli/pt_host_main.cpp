@@ -82,7 +82,8 @@ const std::vector<CommandSpec>& Commands() {
        "runs a scenario file against an exchange database; exit code 1 when a step breaks, a "
        "check fails or something unexpected happens (a refusal, a message to the operator)",
        {"--db", "--module", "--quiet", "--lenient"}},
-      {"db init", "pt-host db init FILE|URI",
+      {"db init",
+       "pt-host db init FILE|URI",
        "a new exchange database with the sample exchange: a new file, or an empty database on a "
        "PostgreSQL server",
        {}},
@@ -91,7 +92,8 @@ const std::vector<CommandSpec>& Commands() {
        "a module's information-panel template filled with an account, UTF-8 HTML",
        {"--width", "--account", "--db", "--module"}},
       {"snapshot",
-       "pt-host snapshot OUT.png --db FILE|URI --order N [--page main|extra|history] [--module PATH]",
+       "pt-host snapshot OUT.png --db FILE|URI --order N [--page main|extra|history] [--module "
+       "PATH]",
        "the module's form for an order of the database, drawn offscreen into a PNG picture",
        {"--db", "--order", "--page", "--module"}},
       {"operator",
@@ -406,7 +408,8 @@ int Snapshot(const Options& o) {
 int Operator(const Options& o) {
   const CommandSpec& command = Command("operator");
   if (o.args.size() != 1) throw UsageError{"operator: " + std::string(command.usage)};
-  if (!o.Has("--db")) throw UsageError{"operator needs --db FILE|URI: " + std::string(command.usage)};
+  if (!o.Has("--db"))
+    throw UsageError{"operator needs --db FILE|URI: " + std::string(command.usage)};
   return RunOperatorWindow(o.Value("--db", ""),
                            o.Value("--module", ModuleLibrary::DefaultModulePath()),
                            o.Value("--picture", ""), std::cerr);

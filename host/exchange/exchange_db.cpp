@@ -396,7 +396,7 @@ std::optional<OrderRow> ExchangeDb::OrderByHostHandle(uint32_t hostHandle) {
 
 std::vector<OrderRow> ExchangeDb::OrdersInQueue(Queue queue) {
   auto s = db_->Prepare("SELECT " + std::string(kOrderColumns) +
-                       " FROM orders WHERE queue = ?1 ORDER BY id");
+                        " FROM orders WHERE queue = ?1 ORDER BY id");
   s.Bind(1, QueueName(queue));
   std::vector<OrderRow> out;
   while (s.Step()) out.push_back(ReadOrder(s));
@@ -479,7 +479,7 @@ int64_t ExchangeDb::AddSettlement(const Settlement& st) {
 
 std::optional<Settlement> ExchangeDb::SettlementByCode(std::string_view code) {
   auto s = db_->Prepare("SELECT " + std::string(kSettlementColumns) +
-                       " FROM settlements s WHERE s.code = ?1");
+                        " FROM settlements s WHERE s.code = ?1");
   s.Bind(1, code);
   if (!s.Step()) return std::nullopt;
   return ReadSettlement(s);
@@ -487,9 +487,9 @@ std::optional<Settlement> ExchangeDb::SettlementByCode(std::string_view code) {
 
 std::vector<Settlement> ExchangeDb::SettlementsByName(std::string_view text, size_t limit) {
   auto s = db_->Prepare("SELECT " + std::string(kSettlementColumns) +
-                       " FROM settlements s WHERE s.id IN (SELECT settlement_id FROM "
-                       "settlement_names WHERE name_key LIKE ?1 ESCAPE '\\') "
-                       "ORDER BY s.code LIMIT ?2");
+                        " FROM settlements s WHERE s.id IN (SELECT settlement_id FROM "
+                        "settlement_names WHERE name_key LIKE ?1 ESCAPE '\\') "
+                        "ORDER BY s.code LIMIT ?2");
   s.Bind(1, BeginsWithPattern(NameKey(text))).Bind(2, static_cast<int64_t>(limit));
   std::vector<Settlement> out;
   while (s.Step()) out.push_back(ReadSettlement(s));
@@ -590,8 +590,8 @@ int64_t ExchangeDb::Charge(int32_t callingPoint, int64_t amount, int64_t orderId
   Transaction t(*db_);
   // The update that changes nothing locks the account's row (a server's other workstations wait
   // for this transaction before they read the balance); a file's writer holds the whole file.
-  auto s = db_->Prepare(
-      "UPDATE calling_points SET balance = balance WHERE id = ?1 RETURNING balance");
+  auto s =
+      db_->Prepare("UPDATE calling_points SET balance = balance WHERE id = ?1 RETURNING balance");
   s.Bind(1, callingPoint);
   if (!s.Step()) throw DbError(Path() + ": no calling point " + std::to_string(callingPoint));
   const int64_t balance = s.Int(0);
@@ -664,7 +664,7 @@ std::optional<Price> ExchangeDb::PriceFor(int32_t callingPoint, std::string_view
 
 void ExchangeDb::AddTariffItem(const TariffItem& item) {
   db_->Run("INSERT INTO tariff_items(number, code, name, price) VALUES (?1, ?2, ?3, ?4)",
-          item.number, item.code, item.name, item.price);
+           item.number, item.code, item.name, item.price);
 }
 
 std::vector<TariffItem> ExchangeDb::TariffItems() {

@@ -154,12 +154,12 @@ class PgDb::Stmt final : public StatementImpl {
     }
     std::vector<const char*> values(values_.size());
     for (size_t i = 0; i < values_.size(); ++i) values[i] = null_[i] ? nullptr : values_[i].c_str();
-    result_ = PQexecParams(db_.conn_, sql_.c_str(), static_cast<int>(values.size()),
-                           types_.data(), values.data(), nullptr, nullptr, 0);
+    result_ = PQexecParams(db_.conn_, sql_.c_str(), static_cast<int>(values.size()), types_.data(),
+                           values.data(), nullptr, nullptr, 0);
     const ExecStatusType status = PQresultStatus(result_);
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return;
-    const std::string message = Trimmed(result_ != nullptr ? PQresultErrorMessage(result_)
-                                                           : PQerrorMessage(db_.conn_));
+    const std::string message =
+        Trimmed(result_ != nullptr ? PQresultErrorMessage(result_) : PQerrorMessage(db_.conn_));
     PQclear(result_);
     result_ = nullptr;
     db_.Fail(message.c_str());
@@ -194,7 +194,8 @@ PgDb::~PgDb() {
 void PgDb::Setup() {
   // The server's notices (a table that already exists, ...) are not the workstation's business:
   // libpq would print them on the host's stderr.
-  PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      conn_, [](void*, const char*) {}, nullptr);
   if (PQsetClientEncoding(conn_, "UTF8") != 0) Fail(PQerrorMessage(conn_));
   if (readOnly_) {
     PGresult* r = PQexec(conn_, "SET default_transaction_read_only = on");
@@ -210,13 +211,16 @@ bool PgDb::Ready(std::string_view sql) {
       lostInTransaction_ = false;  // the server ended it with the connection
       return false;
     }
-    throw DbError(name_ + ": the transaction was lost with the connection to the server");
+    throw DbConnectionLost(name_ + ": the transaction was lost with the connection to the server");
   }
+  // Outside a transaction a connection the server ended while it was idle (a restart, an
+  // administrator) is noticed before the statement is sent, and replaced.
+  Connected();
   if (PQstatus(conn_) != CONNECTION_OK) {
     PQreset(conn_);
     if (PQstatus(conn_) != CONNECTION_OK) {
-      throw DbError(name_ + ": cannot reconnect to the server: " +
-                    Trimmed(PQerrorMessage(conn_)));
+      throw DbConnectionLost(name_ +
+                             ": cannot reconnect to the server: " + Trimmed(PQerrorMessage(conn_)));
     }
     Setup();
   }
@@ -229,6 +233,7 @@ void PgDb::Fail(const char* serverMessage) {
   if (PQstatus(conn_) != CONNECTION_OK) {
     if (inTransactionBefore_) lostInTransaction_ = true;
     text = "the connection to the server was lost" + (text.empty() ? "" : " (" + text + ")");
+    throw DbConnectionLost(name_ + ": " + text);
   }
   throw DbError(name_ + ": " + text);
 }
@@ -297,6 +302,15 @@ void PgDb::BeginWrite() {
   // Read committed: what two workstations may both change (an account's balance, the order
   // numbers) is locked by the row update or taken from a sequence.
   Prepare("BEGIN").Run();
+}
+
+bool PgDb::Connected() {
+  if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+    // The server's last message and the end of the connection may take two reads.
+    for (int i = 0; i < 2 && PQconsumeInput(conn_) != 0; ++i) {
+    }
+  }
+  return PQstatus(conn_) == CONNECTION_OK;
 }
 
 int PgDb::BackendPid() const {

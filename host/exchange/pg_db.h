@@ -34,6 +34,9 @@ class PgDb final : public SqlDb {
   std::string Ddl(std::string_view sqliteDdl) const override;
   void BeginWrite() override;
 
+  // Whether the connection is up as far as this side can tell without asking the server: what
+  // the server sent while the connection was idle is read (its last words when it ended it).
+  bool Connected();
   // The server process serving this connection (to end it from another, in tests).
   int BackendPid() const;
 

@@ -15,6 +15,13 @@ class DbError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The connection to a database server was lost: the transaction it was in is rolled back, and
+// the next statement after that transaction connects again.
+class DbConnectionLost : public DbError {
+ public:
+  using DbError::DbError;
+};
+
 // A prepared statement of one engine, driven through Statement.
 class StatementImpl {
  public:

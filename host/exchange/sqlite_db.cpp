@@ -16,9 +16,7 @@ class SqliteDb::Stmt final : public StatementImpl {
 
   bool inUse = false;
 
-  void Bind(int index, int64_t value) override {
-    Check(sqlite3_bind_int64(stmt_, index, value));
-  }
+  void Bind(int index, int64_t value) override { Check(sqlite3_bind_int64(stmt_, index, value)); }
   void Bind(int index, double value) override { Check(sqlite3_bind_double(stmt_, index, value)); }
   void Bind(int index, std::string_view text) override {
     Check(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),

@@ -466,6 +466,10 @@ bool Workstation::Answer(int32_t code, uint32_t handle, uint8_t* record) {
       default:
         break;
     }
+  } catch (const DbConnectionLost& ex) {
+    e.note = std::string("database error: ") + ex.what();
+    databaseLost.push_back(ex.what());
+    answered = false;
   } catch (const DbError& ex) {
     e.note = std::string("database error: ") + ex.what();
     databaseErrors.push_back(ex.what());

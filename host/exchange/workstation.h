@@ -196,6 +196,8 @@ class Workstation {
 
   // Database errors met while answering the module (a damaged database), in order.
   std::vector<std::string> databaseErrors;
+  // Lost connections to the database server (the next statement connects again).
+  std::vector<std::string> databaseLost;
   // The talk seconds the account's money pays for, as the host's tariff subsystem last told the
   // order's open tariff service; nullopt when there is no such limit.
   std::optional<int32_t> MoneyLimit(uint32_t order);

@@ -289,6 +289,12 @@ RunSummary ScenarioRunner::Run(const json& scenario, const std::string& source) 
     }
     const StepOutcome o = RunStep(steps[i]);
     ++summary.steps;
+    if (!ws_.databaseLost.empty()) {
+      // The server rolled the step's transaction back; the next step connects again.
+      Problem(ws_.databaseLost.front() + "; what the step wrote was rolled back");
+      ws_.databaseLost.clear();
+      continue;
+    }
     if (!ws_.databaseErrors.empty()) {
       summary.broken = summary.databaseDamaged = true;
       summary.error = ws_.Db().Path() + ": the exchange database failed (" +
@@ -386,6 +392,9 @@ StepOutcome ScenarioRunner::RunStep(const json& s) {
     throw StepError{"unknown step \"" + what + "\""};
   } catch (const StepError& e) {
     return {false, false, e.message};
+  } catch (const DbConnectionLost& e) {
+    ws_.databaseLost.push_back(e.what());
+    return {false, false, std::string("database error: ") + e.what()};
   } catch (const DbError& e) {
     ws_.databaseErrors.push_back(e.what());
     return {false, false, std::string("database error: ") + e.what()};

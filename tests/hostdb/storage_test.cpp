@@ -272,8 +272,7 @@ TEST_P(Storage, SampleHasTheDirectoryAndTariffsOfTheExchange) {
   EXPECT_TRUE(service && note);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Storage,
-                         ::testing::Values(Engine::kSqlite, Engine::kPostgres),
+INSTANTIATE_TEST_SUITE_P(Engines, Storage, ::testing::Values(Engine::kSqlite, Engine::kPostgres),
                          [](const auto& info) { return TestDatabase::NameOf(info.param); });
 
 // A server connection lost inside a transaction: the transaction fails and is rolled back (the

@@ -215,5 +215,43 @@ TEST_F(MoneyRules, ChargeIsWrittenWithTheOrdersState) {
   EXPECT_EQ(summary.charged[0].second, cost);
 }
 
+// The connection to the database server dies while the archive charges the talk (the server
+// ends the workstation's connection from inside the charge): the step fails and says so, no money
+// moves, and the next step works on a new connection.
+TEST_F(MoneyRules, AServerConnectionLostInTheChargeRollsTheChargeBack) {
+  if (database_->engine() != SqlDb::Engine::kPostgres) {
+    GTEST_SKIP() << "the exchange is in a file here (PT_TEST_ENGINE=postgres runs this)";
+  }
+  const int64_t before = Balance(kMoscow);
+  auto admin = ExchangeDb::Open(database_->Location());
+  admin.Db().Exec(
+      "CREATE FUNCTION pt_lose_connection() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+      "PERFORM pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(5); RETURN NEW; END $$;"
+      "CREATE TRIGGER pt_lose BEFORE INSERT ON account_moves "
+      "FOR EACH ROW EXECUTE FUNCTION pt_lose_connection();");
+  const RunSummary lost = RunSteps(Then(OrderFromMoscow(""), R"([
+    {"do": "connect", "order": "o", "channel": 7},
+    {"do": "talk", "order": "o", "seconds": 90},
+    {"do": "end", "order": "o"},
+    {"do": "archive", "order": "o"}
+  ])"));
+  EXPECT_FALSE(lost.broken) << lost.error << narration_.str();
+  bool said = false;
+  for (const std::string& p : lost.problems) {
+    said |= p.find("connection to the server") != std::string::npos;
+  }
+  EXPECT_TRUE(said) << narration_.str();
+  admin.Db().Exec("DROP TRIGGER pt_lose ON account_moves");
+  EXPECT_EQ(Balance(kMoscow), before);
+  EXPECT_EQ(MovesOf(kMoscow), 0);
+  EXPECT_NE(NameValueList(Row("o").state).Value("25"),
+            StateMoney(2 * PerMinute(kMoscow, kIvanovPhone)))
+      << "the state that goes with the charge was rolled back with it";
+
+  Run(R"([{"do": "create", "order": "p", "code": "495", "phones": "3123456"},
+          {"do": "save", "order": "p"}])");
+  EXPECT_NE(Row("p").id, 0) << "the next step connects again";
+}
+
 }  // namespace
 }  // namespace pt::host

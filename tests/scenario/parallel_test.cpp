@@ -36,8 +36,7 @@ class ParallelWorkstations : public ScenarioTest {
     const std::string scenario = Scenario();
     std::vector<HostProcess> all;
     for (int i = 0; i < kProcesses; ++i) {
-      std::vector<std::string> args = {"run", scenario, "--db", database_->Location(),
-                                       "--quiet"};
+      std::vector<std::string> args = {"run", scenario, "--db", database_->Location(), "--quiet"};
       args.insert(args.end(), extra.begin(), extra.end());
       all.push_back(StartHost(args, dir_, "ws" + std::to_string(i)));
     }
