@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "support/comma_list.h"
-#include "support/cp1251.h"
+#include "link/code_page.h"
+#include "link/cp1251_text.h"
 
 namespace pt::host {
 namespace {
