@@ -3,7 +3,8 @@
 # a folder may include its own headers and those of the folders before it (blank and tariff sit
 # side by side and do not include each other). Qt stays inside ui and forms. The reference host's
 # folders point one way too: link < exchange < scenario, operator (side by side) < cli; the
-# host reaches the module's code only through include/pt_module.h and src/support.
+# host reaches the module only through include/pt_module.h and the loaded library, so no include
+# of the module's folders (src/) from host/, and no host library links pt_core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 layers=(platform support wire registry blank tariff incoming ui forms module)
@@ -49,10 +50,8 @@ for folder in link exchange scenario operator cli; do
     [ "$target" = "$folder" ] && continue
     other=$(host_rank "$target")
     if [ "$other" -lt 0 ]; then
-      if [ "$target" != "support" ]; then
-        echo "$file: includes the module's $target/ from host/$folder/: $line" >&2
-        status=1
-      fi
+      echo "$file: includes $target/, not one of the host's folders, from host/$folder/: $line" >&2
+      status=1
       continue
     fi
     if [ "$other" -ge "$own" ]; then
@@ -65,6 +64,11 @@ for folder in link exchange scenario operator cli; do
     status=1
   fi
 done
+# The host's libraries are declared with pt_host_library(name folder links...): none names pt_core.
+if grep -E '^pt_host_library\(' CMakeLists.txt | grep -qw pt_core; then
+  echo "CMakeLists.txt: a host library links pt_core, the module's code" >&2
+  status=1
+fi
 if ls host/*.cpp host/*.h >/dev/null 2>&1; then
   echo "host/: every file belongs to one of its folders" >&2
   status=1

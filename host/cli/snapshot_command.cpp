@@ -16,7 +16,7 @@
 
 #include "exchange/exchange_db.h"
 #include "exchange/workstation.h"
-#include "support/cp1251.h"
+#include "link/code_page.h"
 
 namespace pt::host {
 namespace {

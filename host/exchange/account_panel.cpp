@@ -1,6 +1,6 @@
 #include "exchange/account_panel.h"
 
-#include "support/cp1251.h"
+#include "link/code_page.h"
 
 namespace pt::host {
 namespace {

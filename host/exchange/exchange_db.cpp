@@ -4,9 +4,8 @@
 
 #include "exchange/pg_db.h"
 #include "exchange/sqlite_db.h"
-
-#include "support/comma_list.h"
-#include "support/cp1251.h"
+#include "link/code_page.h"
+#include "link/cp1251_text.h"
 
 namespace pt::host {
 namespace {

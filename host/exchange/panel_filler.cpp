@@ -1,11 +1,12 @@
 #include "exchange/panel_filler.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "exchange/money_text.h"
-#include "support/cp1251.h"
-#include "support/date_format.h"
-#include "support/errors.h"
-#include "support/format.h"
-#include "support/numbers.h"
+#include "link/code_page.h"
+#include "link/cp1251_text.h"
+#include "link/date_format.h"
 
 namespace pt::host {
 namespace {
@@ -83,12 +84,61 @@ std::string AsNumber(const PanelValue& value, int decimals) {
     case PanelValue::Kind::kMoney:
       return FixedPoint(value.number, decimals);
     case PanelValue::Kind::kText: {
-      Money amount = 0;
+      int64_t amount = 0;
       return TryParseMoney(value.text, amount) ? FixedPoint(amount, decimals) : value.text;
     }
     default:
       return OwnForm(value);
   }
+}
+
+// A text format with the text as its one argument: "%" [index ":"] ["-"] [width] ["." precision]
+// "s" (width pads with blanks, on the right after "-"; precision is the most bytes taken) and "%%"
+// for a percent sign. Nothing when the format asks more: another argument, another type.
+std::optional<std::string> FormatText(std::string_view format, std::string_view text) {
+  std::string out;
+  size_t next = 0;  // the argument the next conversion without an index takes
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') {
+      out += format[i];
+      continue;
+    }
+    if (++i < format.size() && format[i] == '%') {
+      out += '%';
+      continue;
+    }
+    auto number = [&] {
+      size_t n = 0;
+      for (; i < format.size() && format[i] >= '0' && format[i] <= '9'; ++i) {
+        n = std::min<size_t>(n * 10 + static_cast<size_t>(format[i] - '0'), 1024);
+      }
+      return n;
+    };
+    const size_t start = i;
+    size_t argument = number();
+    if (i < format.size() && format[i] == ':') {
+      ++i;
+    } else {
+      i = start;
+      argument = next;
+    }
+    next = argument + 1;
+    const bool left = i < format.size() && format[i] == '-';
+    if (left) ++i;
+    const size_t width = number();
+    size_t precision = text.size();
+    if (i < format.size() && format[i] == '.') {
+      ++i;
+      precision = number();
+    }
+    if (argument != 0 || i >= format.size() || (format[i] != 's' && format[i] != 'S')) {
+      return std::nullopt;
+    }
+    const std::string_view shown = text.substr(0, precision);
+    const std::string padding(width > shown.size() ? width - shown.size() : 0, ' ');
+    out += left ? std::string(shown) + padding : padding + std::string(shown);
+  }
+  return out;
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
@@ -158,11 +208,7 @@ std::string FormatPanelValue(const PanelValue& value, std::string_view format) {
     return AsNumber(value, decimals);
   }
   if (format.find('%') != std::string_view::npos) {
-    try {
-      return Format(format, {OwnForm(value)});
-    } catch (const ConvertError&) {
-      return OwnForm(value);
-    }
+    return FormatText(format, OwnForm(value)).value_or(OwnForm(value));
   }
   if (value.kind == PanelValue::Kind::kDateTime) return FormatDateTime(format, value.time);
   return OwnForm(value);

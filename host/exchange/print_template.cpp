@@ -10,8 +10,9 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "support/cp1251.h"
-#include "support/date_time.h"
+#include "link/code_page.h"
+#include "link/cp1251_text.h"
+#include "link/date_time.h"
 
 namespace pt::host {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "exchange/money_text.h"
 #include "exchange/order_life.h"
+#include "link/code_page.h"
 #include "pt_module.h"
-#include "support/cp1251.h"
 
 namespace pt::host {
 namespace {

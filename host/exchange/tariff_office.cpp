@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "support/comma_list.h"
-#include "support/cp1251.h"
+#include "link/code_page.h"
+#include "link/comma_list.h"
+#include "link/cp1251_text.h"
 
 namespace pt::host {
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "exchange/exchange_db.h"
+#include "exchange/money_text.h"
 
 namespace pt::host {
 
@@ -23,7 +24,6 @@ enum TariffError : int32_t {
 };
 
 inline constexpr int32_t kNoLimit = 2147483647;
-inline constexpr int64_t kMoneyUnit = 10000;
 
 class TariffOffice {
  public:

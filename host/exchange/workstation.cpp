@@ -5,12 +5,13 @@
 
 #include "exchange/money_text.h"
 #include "link/code_names.h"
+#include "link/code_page.h"
+#include "link/cp1251_text.h"
+#include "link/date_time.h"
 #include "link/host_paths.h"
+#include "link/name_values.h"
 #include "link/record_io.h"
 #include "link/request_codes.h"
-#include "support/clock.h"
-#include "support/cp1251.h"
-#include "support/name_value_list.h"
 
 namespace pt::host {
 namespace {
@@ -51,7 +52,7 @@ Workstation::Workstation(ExchangeDb& db, const std::string& modulePath)
   answerer_.beforeCharge = [this](int64_t orderId) { BeginMoneyMove(orderId); };
   numberParams = {{PT_PARAM_CALLING_POINT, 0}, {PT_PARAM_WARN_TIME, 30}};
   templateDir = FindTemplateDir();
-  clock = [] { return pt::Now(); };
+  clock = [] { return host::Now(); };
   for (int32_t code : kHostRequestCodes) {
     harness_.On(code, [this, code](uint32_t handle, uint8_t* record) {
       return Answer(code, handle, record);
@@ -64,7 +65,7 @@ Workstation::~Workstation() {
 }
 
 double Workstation::Now() const {
-  return clock ? clock() : pt::Now();
+  return clock ? clock() : host::Now();
 }
 
 std::string Workstation::TypeName() const {

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "exchange/workstation.h"
+#include "link/code_page.h"
+#include "link/comma_list.h"
+#include "link/name_values.h"
 #include "link/record_io.h"
-#include "support/comma_list.h"
-#include "support/cp1251.h"
-#include "support/name_value_list.h"
 
 namespace pt::host {
 

@@ -33,12 +33,13 @@
 #include "exchange/money_text.h"
 #include "exchange/workstation.h"
 #include "link/code_names.h"
+#include "link/code_page.h"
+#include "link/comma_list.h"
+#include "link/cp1251_text.h"
+#include "link/date_format.h"
 #include "link/harness.h"
+#include "link/name_values.h"
 #include "operator/offscreen_screen.h"
-#include "support/comma_list.h"
-#include "support/cp1251.h"
-#include "support/date_format.h"
-#include "support/name_value_list.h"
 
 namespace pt::host {
 namespace {

@@ -8,11 +8,10 @@
 
 #include "exchange/money_text.h"
 #include "link/code_names.h"
+#include "link/code_page.h"
+#include "link/date_time.h"
+#include "link/name_values.h"
 #include "scenario/scenario_steps.h"
-#include "support/comma_list.h"
-#include "support/cp1251.h"
-#include "support/date_time.h"
-#include "support/name_value_list.h"
 
 namespace pt::host {
 namespace {

@@ -3,8 +3,8 @@
 #include <climits>
 
 #include "link/code_names.h"
+#include "link/code_page.h"
 #include "scenario/sim_clock.h"
-#include "support/cp1251.h"
 
 namespace pt::host {
 namespace {

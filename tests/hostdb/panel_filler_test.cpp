@@ -57,6 +57,14 @@ TEST(PanelFiller, ValuesInEachDisplayFormat) {
       {PanelValue::Text("USD"), "%s!", "USD!"},
       {PanelValue::Money(5000000), "%0:s", "500.00"},
       {PanelValue::Text("USD"), "%d", "USD"},
+      {PanelValue::Text("USD"), "[%5s][%0:-5s]", "[  USD][USD  ]"},
+      {PanelValue::Text("USD"), "%.2s, 100%%", "US, 100%"},
+      {PanelValue::Text("USD"), "%0:s/%0:s", "USD/USD"},
+      // Formats that ask for more than the one text give the value's own form.
+      {PanelValue::Text("USD"), "%s %s", "USD"},
+      {PanelValue::Text("USD"), "%1:s", "USD"},
+      {PanelValue::Text("USD"), "%*s", "USD"},
+      {PanelValue::Text("USD"), "(%", "USD"},
       // A date and time.
       {march5, W("DD.MM.YY в HH:NN"), W("05.03.24 в 14:07")},
       {march5, "%0:s", "05.03.2024 14:07"},
