@@ -111,14 +111,6 @@ constexpr std::string_view kOrderColumns =
     "id, host_handle, order_number, order_time, db_index, session, state, status, queue, "
     "calling_point, tariff_mode, tariff_error, printed, duplicate_of";
 
-// Runs an INSERT ... RETURNING id; the new row's id.
-int64_t InsertedId(Statement& s) {
-  if (!s.Step()) throw DbError("database: the row was not added");
-  const int64_t id = s.Int(0);
-  s.Run();
-  return id;
-}
-
 OrderRow ReadOrder(const Statement& s) {
   OrderRow o;
   o.id = s.Int(0);
@@ -303,6 +295,7 @@ void ExchangeDb::UseOpenServicesIndex() {
 
 void ExchangeDb::CreateSchema() {
   Transaction t(*db_);
+  if (db_->Kind() == SqlDb::Engine::kPostgres) db_->Exec(kNoCaseCollation);
   db_->Exec(db_->Ddl(kSchema));
   if (db_->Kind() == SqlDb::Engine::kPostgres) db_->Exec(kServerOrderNumbers);
   db_->Prepare("INSERT INTO meta(key, value) VALUES ('schema', 'pt-exchange'), ('version', ?1)")
@@ -456,13 +449,13 @@ void ExchangeDb::SetOrderSession(int64_t id, uint32_t session) {
 
 int64_t ExchangeDb::AddSettlement(const Settlement& st) {
   Transaction t(*db_);
-  auto s = db_->Prepare(
+  auto s = db_->PrepareInsert(
       "INSERT INTO settlements(code, names, text1, text2, text3, text4, further_value, "
-      "dir_value) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) RETURNING id");
+      "dir_value) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
   s.Bind(1, st.code).Bind(2, JoinNames(st.names));
   for (int i = 0; i < 4; ++i) s.Bind(3 + i, st.texts[i]);
   s.Bind(7, st.furtherValue).Bind(8, st.dirValue);
-  const int64_t id = InsertedId(s);
+  const int64_t id = db_->InsertedId(s);
   auto n = db_->Prepare(
       "INSERT INTO settlement_names(settlement_id, position, name, name_key) "
       "VALUES (?1, ?2, ?3, ?4)");
@@ -496,12 +489,12 @@ std::vector<Settlement> ExchangeDb::SettlementsByName(std::string_view text, siz
 }
 
 int64_t ExchangeDb::AddSubscriber(const Subscriber& r) {
-  auto s = db_->Prepare(
+  auto s = db_->PrepareInsert(
       "INSERT INTO subscribers(name, name_key, phone, street, house, flat, note) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) RETURNING id");
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
   s.BindAll(r.name, NameKey(r.name), r.phone, r.street);
   s.Bind(5, r.house).Bind(6, r.flat).Bind(7, r.note);
-  return InsertedId(s);
+  return db_->InsertedId(s);
 }
 
 std::vector<Subscriber> ExchangeDb::SubscribersByName(std::string_view text, size_t limit) {
@@ -676,24 +669,22 @@ std::vector<TariffItem> ExchangeDb::TariffItems() {
 }
 
 std::optional<TariffItem> ExchangeDb::TariffItemByCode(std::string_view code) {
-  auto s = db_->Prepare(
-      "SELECT number, code, name, price FROM tariff_items WHERE lower(code) = lower(?1)");
+  auto s = db_->Prepare("SELECT number, code, name, price FROM tariff_items WHERE code = ?1");
   s.Bind(1, code);
   if (!s.Step()) return std::nullopt;
   return TariffItem{static_cast<int32_t>(s.Int(0)), s.Text(1), s.Text(2), s.Int(3)};
 }
 
 int64_t ExchangeDb::AddTariffService(const TariffServiceRow& r) {
-  auto s = db_->Prepare(
+  auto s = db_->PrepareInsert(
       "INSERT INTO tariff_services(order_id, calling_point, tariff_number, called_number, "
       "services, channel, state, opened_at, started_at, last_time, closed_at, duration, cost, "
-      "close_code) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14) "
-      "RETURNING id");
+      "close_code) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
   s.BindAll(r.orderId, r.callingPoint, r.tariffNumber, r.calledNumber);
   s.Bind(5, r.services).Bind(6, r.channel).Bind(7, r.state).Bind(8, r.openedAt);
   s.Bind(9, r.startedAt).Bind(10, r.lastTime).Bind(11, r.closedAt).Bind(12, r.duration);
   s.Bind(13, r.cost).Bind(14, r.closeCode);
-  return InsertedId(s);
+  return db_->InsertedId(s);
 }
 
 std::optional<TariffServiceRow> ExchangeDb::TariffService(int64_t id) {

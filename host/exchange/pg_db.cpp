@@ -257,6 +257,17 @@ Statement PgDb::Prepare(std::string_view sql) {
   return Statement(new Stmt(*this, ServerPlaceholders(sql)));
 }
 
+Statement PgDb::PrepareInsert(std::string_view insertSql) {
+  return Prepare(std::string(insertSql) + " RETURNING id");
+}
+
+int64_t PgDb::InsertedId(Statement& insert) {
+  if (!insert.Step()) throw DbError(name_ + ": the row was not added");
+  const int64_t id = insert.Int(0);
+  insert.Run();
+  return id;
+}
+
 bool PgDb::InTransaction() const {
   if (lostInTransaction_) return true;
   const PGTransactionStatusType s = PQtransactionStatus(conn_);
@@ -289,7 +300,8 @@ std::string PgDb::Ddl(std::string_view sqliteDdl) const {
     } else if (word == "REAL") {
       out += "DOUBLE PRECISION";
     } else if (word == "COLLATE" && rest.starts_with(" NOCASE")) {
-      end += std::string_view(" NOCASE").size();  // letter case is the queries' business
+      out += "COLLATE pt_nocase";  // kNoCaseCollation
+      end += std::string_view(" NOCASE").size();
     } else {
       out += word;
     }

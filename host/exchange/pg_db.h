@@ -13,6 +13,11 @@ struct pg_conn;
 
 namespace pt::host {
 
+// A collation that compares texts without their letter case (ICU), for COLLATE NOCASE.
+inline constexpr std::string_view kNoCaseCollation =
+    "CREATE COLLATION IF NOT EXISTS pt_nocase "
+    "(provider = icu, locale = 'und-u-ks-level2', deterministic = false)";
+
 // Whether `location` names a database server rather than a file.
 bool IsServerAddress(std::string_view location);
 
@@ -28,9 +33,13 @@ class PgDb final : public SqlDb {
   const std::string& Name() const override { return name_; }
   void Exec(std::string_view sql) override;
   Statement Prepare(std::string_view sql) override;
+  // The server answers the id with the row (RETURNING id).
+  Statement PrepareInsert(std::string_view insertSql) override;
+  int64_t InsertedId(Statement& insert) override;
   bool InTransaction() const override;
   bool HasTable(std::string_view name) override;
-  // INTEGER is 64-bit, REAL double precision, INTEGER PRIMARY KEY an identity column.
+  // INTEGER is 64-bit, REAL double precision, INTEGER PRIMARY KEY an identity column, COLLATE
+  // NOCASE the collation pt_nocase (kNoCaseCollation: the schema creates it first).
   std::string Ddl(std::string_view sqliteDdl) const override;
   void BeginWrite() override;
 

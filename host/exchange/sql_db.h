@@ -111,6 +111,10 @@ class SqlDb {
   // Runs SQL without parameters (schema, transactions); several statements may follow each other.
   virtual void Exec(std::string_view sql) = 0;
   virtual Statement Prepare(std::string_view sql) = 0;
+  // An INSERT into a table with an automatic `id`, prepared so that InsertedId can run it.
+  virtual Statement PrepareInsert(std::string_view insertSql) = 0;
+  // Runs the INSERT PrepareInsert made; the new row's id.
+  virtual int64_t InsertedId(Statement& insert) = 0;
   // Whether a transaction is open on this connection.
   virtual bool InTransaction() const = 0;
   virtual bool HasTable(std::string_view name) = 0;

@@ -120,6 +120,11 @@ Statement SqliteDb::Prepare(std::string_view sql) {
   return Statement(kept.get());
 }
 
+int64_t SqliteDb::InsertedId(Statement& insert) {
+  insert.Run();
+  return sqlite3_last_insert_rowid(db_);
+}
+
 bool SqliteDb::InTransaction() const {
   return sqlite3_get_autocommit(db_) == 0;
 }

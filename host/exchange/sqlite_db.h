@@ -29,6 +29,8 @@ class SqliteDb final : public SqlDb {
   const std::string& Name() const override { return path_; }
   void Exec(std::string_view sql) override;
   Statement Prepare(std::string_view sql) override;
+  Statement PrepareInsert(std::string_view insertSql) override { return Prepare(insertSql); }
+  int64_t InsertedId(Statement& insert) override;
   bool InTransaction() const override;
   bool HasTable(std::string_view name) override;
   std::string Ddl(std::string_view sqliteDdl) const override { return std::string(sqliteDdl); }

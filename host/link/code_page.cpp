@@ -1,7 +1,5 @@
 #include "link/code_page.h"
 
-#include <cerrno>
-#include <optional>
 #include <stdexcept>
 
 #ifdef _WIN32
@@ -13,94 +11,136 @@
 namespace pt::host {
 namespace {
 
-constexpr unsigned char kUnassigned = 0x98;  // the byte Windows-1251 gives no character
-constexpr std::string_view kUnassignedUtf8 = "\xC2\x98";
-
-#ifndef _WIN32
-
-// One iconv conversion descriptor, opened for the call and closed after it.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-      throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
-    }
+bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
   }
-  ~Converter() { iconv_close(cd_); }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  // Converts as much of the input as it can, appending to out; answers errno of the stop (0 when
-  // everything was converted) and leaves `in` at the first byte not converted.
-  int Convert(std::string_view& in, std::string& out) {
-    char buffer[256];
-    while (!in.empty()) {
-      char* src = const_cast<char*>(in.data());
-      std::size_t left = in.size();
-      char* dst = buffer;
-      std::size_t room = sizeof buffer;
-      const std::size_t done = iconv(cd_, &src, &left, &dst, &room);
-      out.append(buffer, static_cast<std::size_t>(dst - buffer));
-      in.remove_prefix(in.size() - left);
-      if (done == static_cast<std::size_t>(-1) && errno != E2BIG) return errno;
-    }
-    return 0;
-  }
-
-  // The code point of the one UTF-8 character at the start of `in` (a converter to UTF-32BE) and
-  // its length in bytes; length 0 when the bytes there are not a character.
-  std::size_t OneCharacter(std::string_view in, char32_t& code) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    unsigned char utf32[4];
-    for (std::size_t length = 1; length <= 4 && length <= in.size(); ++length) {
-      char* src = const_cast<char*>(in.data());
-      std::size_t left = length;
-      char* dst = reinterpret_cast<char*>(utf32);
-      std::size_t room = sizeof utf32;
-      if (iconv(cd_, &src, &left, &dst, &room) != static_cast<std::size_t>(-1) && left == 0) {
-        code = static_cast<char32_t>(utf32[0] << 24 | utf32[1] << 16 | utf32[2] << 8 | utf32[3]);
-        return length;
-      }
-      if (errno != EINVAL) return 0;  // not the start of a character at all
-      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    }
-    return 0;
-  }
-
- private:
-  iconv_t cd_;
-};
-
-#endif
+  return true;
+}
 
 }  // namespace
 
 #ifndef _WIN32
 
+namespace {
+
+// The code page's upper half, read once from iconv: the character of each byte 0x80..0xFF, and
+// the byte of each character for the way back (0: none). Every one of them lies below U+2200.
+constexpr char32_t kBackLimit = 0x2200;
+struct Tables {
+  char32_t high[128];
+  unsigned char back[kBackLimit];
+};
+
+const Tables& CodePage() {
+  static const Tables tables = [] {
+    Tables t{};
+    iconv_t cd = iconv_open("UTF-32LE", "CP1251");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+      throw std::runtime_error("iconv cannot convert from CP1251 to UTF-32LE");
+    }
+    for (int b = 0x80; b <= 0xFF; ++b) {
+      char in = static_cast<char>(b);
+      unsigned char out[4] = {};
+      char* src = &in;
+      std::size_t left = 1;
+      char* dst = reinterpret_cast<char*>(out);
+      std::size_t room = sizeof out;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      const bool converted = iconv(cd, &src, &left, &dst, &room) != static_cast<std::size_t>(-1);
+      // The one unassigned byte (0x98) travels as the control character of its value, so that
+      // every byte comes back as it was sent.
+      const char32_t c =
+          converted ? static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24)
+                    : static_cast<char32_t>(b);
+      t.high[b - 0x80] = c;
+      if (c < kBackLimit) t.back[c] = static_cast<unsigned char>(b);
+    }
+    iconv_close(cd);
+    return t;
+  }();
+  return tables;
+}
+
+// The character at `pos` of well-formed UTF-8 (no overlong forms, no surrogates, nothing past
+// U+10FFFF) and its length; length 0 when the bytes there are not one.
+std::size_t DecodeUtf8(std::string_view s, std::size_t pos, char32_t& c) {
+  const auto b0 = static_cast<unsigned char>(s[pos]);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2;
+    c = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3;
+    c = b0 & 0x0F;
+    if (b0 == 0xE0) low = 0xA0;
+    if (b0 == 0xED) high = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4;
+    c = b0 & 0x07;
+    if (b0 == 0xF0) low = 0x90;
+    if (b0 == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (s.size() - pos < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto b = static_cast<unsigned char>(s[pos + i]);
+    if (i == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF)) return 0;
+    c = c << 6 | (b & 0x3F);
+  }
+  return length;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));  // the code page stays in the basic plane
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+  }
+  out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+}
+
+}  // namespace
+
 std::string Utf8ToCp1251(std::string_view utf8) {
-  Converter toCp1251("CP1251", "UTF-8");
-  std::optional<Converter> toUtf32;
+  if (IsAscii(utf8)) return std::string(utf8);  // the same bytes in both
+  const Tables& t = CodePage();
   std::string out;
   out.reserve(utf8.size());
-  while (toCp1251.Convert(utf8, out) != 0) {
-    // Stopped at a character the code page lacks, or at bytes that are not UTF-8.
-    if (!toUtf32) toUtf32.emplace("UTF-32BE", "UTF-8");
-    char32_t code = 0;
-    const std::size_t length = toUtf32->OneCharacter(utf8, code);
-    out.push_back(length > 0 && code == kUnassigned ? static_cast<char>(kUnassigned) : '?');
-    utf8.remove_prefix(length > 0 ? length : 1);
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    char32_t c = static_cast<unsigned char>(utf8[pos]);
+    std::size_t length = 1;
+    if (c >= 0x80) {
+      length = DecodeUtf8(utf8, pos, c);
+      if (length == 0) {
+        out.push_back('?');  // one for each byte that is not UTF-8
+        ++pos;
+        continue;
+      }
+      const unsigned char byte = c < kBackLimit ? t.back[c] : 0;
+      c = byte != 0 ? byte : U'?';
+    }
+    out.push_back(static_cast<char>(c));
+    pos += length;
   }
   return out;
 }
 
 std::string Cp1251ToUtf8(std::string_view cp1251) {
-  Converter toUtf8("UTF-8", "CP1251");
+  if (IsAscii(cp1251)) return std::string(cp1251);
+  const Tables& t = CodePage();
   std::string out;
   out.reserve(cp1251.size() * 2);
-  while (toUtf8.Convert(cp1251, out) != 0) {
-    // Only the unassigned byte stops it.
-    out.append(static_cast<unsigned char>(cp1251.front()) == kUnassigned ? kUnassignedUtf8 : "?");
-    cp1251.remove_prefix(1);
+  for (const char ch : cp1251) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x80) {
+      out.push_back(ch);
+    } else {
+      AppendUtf8(out, t.high[b - 0x80]);
+    }
   }
   return out;
 }
@@ -139,10 +179,12 @@ std::string Narrow(UINT codePage, const std::wstring& wide) {
 // Windows maps the unassigned byte to U+0098 and back by itself; malformed UTF-8 becomes U+FFFD
 // first, and so "?".
 std::string Utf8ToCp1251(std::string_view utf8) {
+  if (IsAscii(utf8)) return std::string(utf8);
   return Narrow(kCp1251, Wide(CP_UTF8, utf8));
 }
 
 std::string Cp1251ToUtf8(std::string_view cp1251) {
+  if (IsAscii(cp1251)) return std::string(cp1251);
   return Narrow(CP_UTF8, Wide(kCp1251, cp1251));
 }
 
