@@ -220,5 +220,31 @@ TEST_F(CommandLine, AServerDatabaseTakesOneExchangeAndTheDemoMovesTheSameMoney) 
   EXPECT_EQ(money(onServer.Out()), money(onFile.Out()));
 }
 
+// A clean exit frees every object the workstation gave the module: the module's log, kept with
+// the demo's folder, names none left behind.
+TEST_F(CommandLine, TheDemoLeavesNoObjectOfTheModuleBehind) {
+  const HostProcess demo = RunHost({"demo", "--keep"}, dir_, "keep");
+  ASSERT_EQ(demo.exitCode, 0) << demo.Err();
+  const std::string kept = "The demo's folder (database, module log) is kept: ";
+  const std::string out = demo.Out();
+  const size_t at = out.find(kept);
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::filesystem::path folder =
+      out.substr(at + kept.size(), out.find('\n', at) - at - kept.size());
+  std::string log;
+  int files = 0;
+  if (std::filesystem::exists(folder / "Logs")) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder / "Logs")) {
+      if (!e.is_regular_file()) continue;
+      log += HostProcess::Read(e.path());
+      ++files;
+    }
+  }
+  std::filesystem::remove_all(folder);
+  ASSERT_GT(files, 0) << "the module keeps its log in the demo's folder";
+  EXPECT_EQ(log.find(pt::Utf8ToCp1251("Зависших объектов")), std::string::npos)
+      << pt::Cp1251ToUtf8(log);
+}
+
 }  // namespace
 }  // namespace pt::host
