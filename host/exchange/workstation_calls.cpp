@@ -155,6 +155,9 @@ void Workstation::ReleaseCalledParty(uint32_t order) {
   state.I32(PT_M_BLANK_VALUE, static_cast<int32_t>(call));
   Sent("MSG_BLANK_CALL_STATE (party B released)", Send(order, PT_MSG_BLANK_CALL_STATE, state));
   AttachCall(order, call, false);
+  // The blank does not look at its form when a call leaves it: the exchange asks the form to
+  // follow (the phones may be edited again once the called party is gone).
+  Sent("MSG_BLANK_UPDATE_FORM_STATE", SendBare(order, PT_MSG_BLANK_UPDATE_FORM_STATE));
 }
 
 void Workstation::EndTalk(uint32_t order) {

@@ -577,8 +577,6 @@ bool OperatorDesk::Connect() {
   if (c == nullptr || c->state != 1) {
     p.Say("the called party is not connected");
     p.UpdateCall();
-    // The blank let the called party's call go; shown again, the form lets the phones be edited.
-    if (ModuleForm() != nullptr) ShowOrder();
     return false;
   }
   p.talking = true;

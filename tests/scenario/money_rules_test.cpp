@@ -1,6 +1,9 @@
 // The exchange keeps the money right: a refused call is not connected and costs nothing, a talk
 // ends where the account's money ends, nobody talks without a connected called party, no
 // account goes below zero, and a charge is written with the order's state.
+#include <QApplication>
+#include <QLineEdit>
+
 #include "scenario_fixture.h"
 
 namespace pt::host {
@@ -59,6 +62,32 @@ TEST_F(MoneyRules, RefusedCallIsNeitherConnectedNorCharged) {
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->state, 0);
   EXPECT_EQ(ws_->Order(runner_->OrderNamed("o"))->callB, 0u);
+}
+
+// A connection refused for want of money releases the called party, and the form shown takes
+// the phones again: the exchange asks it to follow the call gone.
+TEST_F(MoneyRules, AfterARefusedConnectionTheFormTakesThePhonesAgain) {
+  constexpr int32_t kTver = 2;
+  SetBalance(kTver, 1 * kRub);
+  Run(R"([
+    {"do": "session", "operator": 17},
+    {"do": "create", "order": "o"},
+    {"do": "show", "order": "o"},
+    {"do": "fill", "order": "o", "code": "4822", "surname": "ПЕТРОВ", "zakdur": "180"},
+    {"do": "show", "order": "o"},
+    {"do": "call", "call": "A", "party": "A", "ani": "4822123456", "channel": 5, "state": 2},
+    {"do": "attach", "order": "o", "call": "A"},
+    {"do": "connect", "order": "o", "channel": 7, "expect": "refused"},
+    {"do": "expect", "answer": false, "shown": "Недостаточно денег для разговора!"}
+  ])");
+  QLineEdit* phones = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->objectName() == QStringLiteral("fmIncomingMTF")) {
+      phones = w->findChild<QLineEdit*>(QStringLiteral("edDestPhones"));
+    }
+  }
+  ASSERT_NE(phones, nullptr) << "the form is shown";
+  EXPECT_FALSE(phones->isReadOnly());
 }
 
 TEST_F(MoneyRules, UnexpectedRefusalIsAProblemOfTheRun) {
