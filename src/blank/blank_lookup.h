@@ -11,6 +11,8 @@ class tObjectManager;
 class tRMTBlank;
 
 std::shared_ptr<tRMTBlank> BlankByKey(const tObjectManager& registry, uint32_t key);
+// The same without a share of it: valid while the registry holds it, or under a CommandHold.
+tRMTBlank* BlankPtrByKey(const tObjectManager& registry, uint32_t key);
 // The same in the module's registry (none while the module is stopped).
 std::shared_ptr<tRMTBlank> BlankByKey(uint32_t key);
 

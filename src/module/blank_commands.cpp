@@ -313,10 +313,11 @@ bool HandleBlankCommand(uint32_t handle, int32_t code, void* record, int32_t* re
       return false;
     }
     if (ObjectManager == nullptr) return false;
-    // Held for the whole command: the host may free the blank from inside a host request, and it
-    // must stay alive until the command ends.
-    std::shared_ptr<tRMTBlank> blank = BlankByKey(*ObjectManager, handle);
+    tRMTBlank* blank = BlankPtrByKey(*ObjectManager, handle);
     if (blank == nullptr) return false;
+    // Held for the whole command: the host may free the blank from inside a host request (or stop
+    // the module), and it must stay alive until the command ends.
+    const CommandHold hold(*blank);
     SetResultCode(resultCode, RC_NOT_HANDLED);
     const CommandInfo* command = FindCommand(code);
     if (command == nullptr) return false;

@@ -22,10 +22,7 @@ void tObjectManager::Clear() {
     index_.Erase(item.Key);
     blankKeys_.erase(item.Obj.get());
     items_.pop_front();
-    try {
-      item.Obj.reset();
-    } catch (...) {
-    }
+    ReleaseHold(item.Obj);
   }
 }
 
@@ -46,6 +43,13 @@ ObjectRef tObjectManager::BlankObjectByKey(uint32_t key) const {
   const List::iterator* it = index_.Find(key);
   if (it == nullptr || (*it)->Kind != ekBlank) return nullptr;
   return (*it)->Obj;
+}
+
+tInternalClass* tObjectManager::BlankPtrByKey(uint32_t key) const {
+  if (key == 0) return nullptr;
+  const List::iterator* it = index_.Find(key);
+  if (it == nullptr || (*it)->Kind != ekBlank) return nullptr;
+  return (*it)->Obj.get();
 }
 
 tObjectManager::List::iterator tObjectManager::Append(ObjectKind kind, uint32_t key,
@@ -112,8 +116,10 @@ bool tObjectManager::RemoveItem(uint32_t key) {
   if (found == nullptr) return false;
   List::iterator it = *found;
   index_.Erase(key);
-  blankKeys_.erase(it->Obj.get());
+  ObjectRef obj = std::move(it->Obj);
+  blankKeys_.erase(obj.get());
   items_.erase(it);
+  ReleaseHold(obj);
   return true;
 }
 
@@ -126,10 +132,7 @@ bool tObjectManager::FreeObject(uint32_t key) {
   ObjectRef obj = std::move(it->Obj);
   blankKeys_.erase(obj.get());
   items_.erase(it);
-  try {
-    obj.reset();
-  } catch (...) {
-  }
+  ReleaseHold(obj);
   return true;
 }
 

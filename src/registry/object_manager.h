@@ -43,6 +43,8 @@ class tObjectManager {
   // The blank registered under the key, or none (also when the key names
   // something else). The blank layer casts it (blank/blank_lookup.h).
   ObjectRef BlankObjectByKey(uint32_t key) const;
+  // The same without a share of it (valid until the registry lets it go).
+  tInternalClass* BlankPtrByKey(uint32_t key) const;
 
   // Registers a blank under a new blank key and answers the key (0 for none).
   uint32_t AddBlank(ObjectRef blank);

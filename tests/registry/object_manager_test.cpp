@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <vector>
 
 #include "blank/blank_class.h"
@@ -98,6 +100,43 @@ TEST_F(Registry, RemoveItemKeepsTheObject) {
   EXPECT_TRUE(registry_.RemoveItem(5));
   EXPECT_EQ(registry_.ObjectByKey(5), nullptr);
   EXPECT_TRUE(weak.expired()) << "the registry let go of it without keeping it";
+}
+
+// A command works on an object by plain pointer: whichever way the registry lets go of it while
+// the command runs (freed, removed, everything cleared), the object lives until the last command
+// on it ends, and goes then.
+TEST_F(Registry, AnObjectFreedDuringItsCommandsGoesWhenTheLastEnds) {
+  struct Case {
+    const char* how;
+    std::function<void(tObjectManager&)> letGo;
+  };
+  const Case cases[] = {
+      {"freed", [](tObjectManager& r) { r.FreeObject(5); }},
+      {"removed", [](tObjectManager& r) { r.RemoveItem(5); }},
+      {"cleared", [](tObjectManager& r) { r.Clear(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ObjectRef call = registry_.CallByHandle(5);
+    std::weak_ptr<tInternalClass> weak = call;
+    tInternalClass* plain = call.get();
+    call.reset();
+    {
+      CommandHold outer(*plain);
+      {
+        CommandHold inner(*plain);
+        c.letGo(registry_);
+        EXPECT_EQ(registry_.ObjectByKey(5), nullptr);
+      }
+      EXPECT_FALSE(weak.expired()) << "the outer command still works on it";
+      EXPECT_EQ(plain->Handle, 5u);
+    }
+    EXPECT_TRUE(weak.expired()) << "gone with the last command";
+  }
+  // Without a command the registry lets go at once.
+  std::weak_ptr<tInternalClass> weak = registry_.CallByHandle(6);
+  registry_.FreeObject(6);
+  EXPECT_TRUE(weak.expired());
 }
 
 TEST_F(Registry, CreateBlankSteps) {
