@@ -36,8 +36,7 @@ TEST_F(Routing, MessagesWithoutRecords) {
   int32_t rc = -1;
   EXPECT_EQ(host_.Send(0x80001234u, PT_MSG_FREE_OBJECT, nullptr, &rc), 0);
   EXPECT_EQ(rc, PT_RC_OK) << "an unknown handle is not an error";
-  EXPECT_EQ(host_.Send(0, PT_MSG_HIDE_FORM, nullptr, &rc), 1);
-  EXPECT_EQ(rc, PT_RC_OK);
+  // Hiding the form without a record: PlatformCases (a module without windows has none).
   EXPECT_EQ(host_.Send(0, PT_MSG_CREATE_BLANK, nullptr, &rc), 0);
   EXPECT_EQ(rc, PT_RC_FAILED) << "a record is needed";
   EXPECT_EQ(host_.Send(0, PT_MSG_GET_FORM_ORIGIN, nullptr, &rc), 0);
