@@ -8,7 +8,7 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${PT_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 # Test sources that need the windows (Qt) or the reference host's database stay on Linux.
-set(PT_WINDOWS_TEST_SKIP "#include [<\"](Q[A-Za-z]|forms/|ui/|fixtures/recording_form|db_fixture|scenario_fixture|host_process|print_template|malloc.h)")
+set(PT_WINDOWS_TEST_SKIP "#include [<\"](Q[A-Za-z]|forms/|ui/|fixtures/recording_form|db_fixture|scenario_fixture|host_process|exchange/|malloc.h)")
 set(PT_WINDOWS_TEST_SHIM ${PROJECT_SOURCE_DIR}/tests/windows/posix_shim.h)
 
 function(pt_windows_test name)
