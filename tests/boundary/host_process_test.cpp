@@ -101,7 +101,7 @@ class StderrCapture {
   explicit StderrCapture(fs::path file) : file_(std::move(file)) {
     fflush(stderr);
     saved_ = dup(2);
-    const int fd = open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int fd = open(file_.string().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(fd, 2);
     close(fd);
   }
