@@ -18,7 +18,7 @@ check_dll() {
   local dll=$1 prefix=$2 dump
   dump=$("$prefix-objdump" -p "$dll")
   local exports
-  exports=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" | awk 'NF == 3 {print $3}' | sort | tr '\n' ' ')
+  exports=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" | awk '/^[[:space:]]*\[ *[0-9]+\]/ {print $NF}' | sort | tr '\n' ' ')
   if [ "$exports" != "PT_Finalize PT_FindResource PT_Initialize PT_ProcessMessage " ]; then
     echo "$dll exports: $exports" >&2
     return 1
