@@ -11,6 +11,7 @@
 
 #include "host_folder.h"
 #include "link/harness.h"
+#include "module_build.h"
 
 namespace pt::host {
 namespace {
@@ -169,6 +170,7 @@ TEST_F(BlankCommandsBoundary, CodesWithoutACommandAreNotHandled) {
 }
 
 TEST_F(BlankCommandsBoundary, ReleaseFormWithoutABlankHidesTheForm) {
+  PT_SKIP_WITHOUT_WINDOWS();
   RecordBuilder show(PT_SIZE_BLANK_VALUE);
   bool success = false;
   ASSERT_EQ(Send(PT_MSG_BLANK_SHOW, show, success), PT_RC_OK);

@@ -6,13 +6,17 @@
 
 #include "host_folder.h"
 #include "link/harness.h"
+#include "module_build.h"
 
 namespace pt::host {
 namespace {
 
 class FormMessages : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(host_.Initialize(), 1); }
+  void SetUp() override {
+    PT_SKIP_WITHOUT_WINDOWS();
+    ASSERT_EQ(host_.Initialize(), 1);
+  }
   void TearDown() override { host_.Finalize(); }
 
   // MSG_VIEW_BLANK_DATA with the state text placed after the record's fields.

@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "link/harness.h"
 #include "host_folder.h"
+#include "link/harness.h"
+#include "module_build.h"
 
 extern char** environ;
 
@@ -123,8 +124,14 @@ class StderrCapture {
 
 class HostProcess : public ::testing::Test {
  protected:
-  void SetUp() override { hostLocale_ = Locale(); }
-  void TearDown() override { std::setlocale(LC_ALL, hostLocale_.c_str()); }
+  // The manners of the application the module makes for its windows.
+  void SetUp() override {
+    PT_SKIP_WITHOUT_WINDOWS();
+    hostLocale_ = Locale();
+  }
+  void TearDown() override {
+    if (!hostLocale_.empty()) std::setlocale(LC_ALL, hostLocale_.c_str());
+  }
 
   std::string hostLocale_;
   HostFolder folder_;

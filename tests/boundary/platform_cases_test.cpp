@@ -9,24 +9,20 @@
 #include <iterator>
 #include <string>
 
-#include "link/harness.h"
 #include "host_folder.h"
+#include "link/harness.h"
+#include "module_build.h"
 #include "support/cp1251.h"
 
 #ifdef _WIN32
 #include "library_resource.h"
 #endif
 
-// 1 for a module built with its windows, 0 for one built without (the Windows build's CMake says).
-#ifndef PT_TEST_MODULE_WINDOWS
-#define PT_TEST_MODULE_WINDOWS 1
-#endif
-
 namespace pt::host {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr bool kWindows = PT_TEST_MODULE_WINDOWS != 0;
+constexpr bool kWindows = kModuleWithWindows;
 
 struct Answer {
   int32_t result;

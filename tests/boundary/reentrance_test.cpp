@@ -11,6 +11,7 @@
 
 #include "host_folder.h"
 #include "link/harness.h"
+#include "module_build.h"
 
 namespace pt::host {
 namespace {
@@ -89,6 +90,7 @@ TEST_F(Reentrance, HostCreatesAndFreesBlanksInsideARequest) {
 class TwoBlanks : public Reentrance {
  protected:
   void SetUp() override {
+    PT_SKIP_WITHOUT_WINDOWS();
     Reentrance::SetUp();
     first = host_.CreateBlank(100, kSession);
     second = host_.CreateBlank(101, kSession);

@@ -9,6 +9,7 @@
 
 #include "host_folder.h"
 #include "link/harness.h"
+#include "module_build.h"
 
 namespace pt::host {
 namespace {
@@ -201,6 +202,7 @@ TEST_F(Routing, TemplateValueChecks) {
 }
 
 TEST_F(Routing, FormMessages) {
+  PT_SKIP_WITHOUT_WINDOWS();
   RecordBuilder view(PT_SIZE_VIEW_BLANK_DATA);
   EXPECT_EQ(SendChecked(0, PT_MSG_VIEW_BLANK_DATA, view, PT_RC_OK), 1);
   EXPECT_NE(view.GetI32(PT_M_VIEW_BLANK_DATA_WINDOW), 0) << "the form's window handle";
