@@ -12,7 +12,7 @@ set(PT_WINDOWS_TEST_SKIP "#include [<\"](Q[A-Za-z]|forms/|ui/|fixtures/recording
 set(PT_WINDOWS_TEST_SHIM ${PROJECT_SOURCE_DIR}/tests/windows/posix_shim.h)
 
 function(pt_windows_test name)
-  cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "" "" "SOURCES;LIBS;ARGS" ${ARGN})
   set(kept "")
   foreach(source IN LISTS arg_SOURCES)
     file(READ ${source} text)
@@ -32,7 +32,7 @@ function(pt_windows_test name)
     PT_BUILD_DIR="${CMAKE_BINARY_DIR}" PT_HOST_TEMPLATE_DIR="${PROJECT_SOURCE_DIR}/templates"
     PT_LANG_DIR="${PROJECT_SOURCE_DIR}/lang")
   add_dependencies(test_${name} pt_Incoming test_LogClient_full test_LogClient_partial)
-  add_test(NAME ${name} COMMAND test_${name})
+  add_test(NAME ${name} COMMAND test_${name} ${arg_ARGS})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300
     ENVIRONMENT "PT_BUILD_DIR=${CMAKE_BINARY_DIR};PT_MODULE=${CMAKE_BINARY_DIR}/pt_Incoming.dll")
 endfunction()
@@ -69,7 +69,15 @@ target_compile_definitions(pt_host PRIVATE PT_BIN_TO_MODULEDIR="." PT_BIN_TO_TEM
   PT_INSTALLED_MODULEDIR="." PT_INSTALLED_TEMPLATEDIR="templates")
 target_link_libraries(pt_host PUBLIC pt_windows_dlfcn pt_warnings)
 file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/boundary/*.cpp)
-pt_windows_test(boundary SOURCES ${sources} LIBS pt_host pt_core)
+# Not run here: the export table (tools/windows.sh build checks the DLL's), and, for a module
+# without windows, the tests of its form and of the application it makes.
+set(PT_WINDOWS_BOUNDARY_OUT "Boundary.OnlyTheDocumentedFunctionsAreExported")
+if(NOT Qt6_FOUND)
+  string(APPEND PT_WINDOWS_BOUNDARY_OUT ":Routing.FormMessages:TwoBlanks.*:FormMessages.*"
+    ":BlankCommandsBoundary.ReleaseFormWithoutABlankHidesTheForm:HostProcess.*")
+endif()
+pt_windows_test(boundary SOURCES ${sources} LIBS pt_host pt_core
+  ARGS --gtest_filter=-${PT_WINDOWS_BOUNDARY_OUT})
 if(TARGET test_boundary)
   # Whether the module has its windows: the cases that differ by it take that column.
   target_compile_definitions(test_boundary PRIVATE PT_TEST_MODULE_WINDOWS=$<BOOL:${Qt6_FOUND}>)

@@ -149,9 +149,6 @@ TEST_F(Boundary, RestartAfterFinalize) {
 }
 
 TEST_F(Boundary, OnlyTheDocumentedFunctionsAreExported) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the DLL's export table is checked by tools/windows.sh build";
-#endif
   std::string cmd = "nm -D --defined-only " + ModuleLibrary::DefaultModulePath();
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);

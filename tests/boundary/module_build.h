@@ -1,6 +1,7 @@
 // How the module under test was built: with its windows (Linux; Windows with Qt) or without them
-// (Windows without Qt: no form, no application of its own). The Windows build's CMake says which;
-// tests of the form and of the application the module makes are skipped without windows.
+// (Windows without Qt: no form, no application of its own). The Windows build's CMake says which
+// and leaves the tests of the form and of the module's application out of its run; they skip
+// themselves too, for a run that names them.
 #pragma once
 
 #include <gtest/gtest.h>
