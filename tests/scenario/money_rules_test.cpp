@@ -32,44 +32,12 @@ class MoneyRules : public ScenarioTest {
 
 constexpr int64_t kRub = 10000;
 
+// A connection refused for want of money: the called party is released and nothing is charged,
+// and the form shown takes the phones again (the exchange asks it to follow the call gone).
 TEST_F(MoneyRules, RefusedCallIsNeitherConnectedNorCharged) {
   constexpr int32_t kTver = 2;
   SetBalance(kTver, 1 * kRub);
-  const RunSummary summary = RunSteps(R"([
-    {"do": "session", "operator": 17},
-    {"do": "create", "order": "o"},
-    {"do": "show", "order": "o"},
-    {"do": "fill", "order": "o", "code": "4822", "surname": "ПЕТРОВ", "zakdur": "180"},
-    {"do": "show", "order": "o"},
-    {"do": "call", "call": "A", "party": "A", "ani": "4822123456", "channel": 5, "state": 2},
-    {"do": "attach", "order": "o", "call": "A"},
-    {"do": "connect", "order": "o", "channel": 7, "expect": "refused"},
-    {"do": "expect", "answer": false, "shown": "Недостаточно денег для разговора!"},
-    {"do": "talk", "order": "o", "seconds": 180, "expect": "refused"},
-    {"do": "end", "order": "o"},
-    {"do": "postpone", "order": "o", "expect": true},
-    {"do": "expect", "order": "o", "queue": "postponed",
-     "state": {"20": null, "22": null, "25": null}}
-  ])");
-  EXPECT_FALSE(summary.broken) << summary.error << narration_.str();
-  EXPECT_EQ(summary.failedChecks, 0) << summary.error << narration_.str();
-  EXPECT_TRUE(summary.problems.empty()) << summary.problems.front();
-  EXPECT_EQ(summary.refused, 2);
-  EXPECT_EQ(Balance(kTver), 1 * kRub);
-  EXPECT_EQ(MovesOf(kTver), 0);
-  // The exchange released the refused call and the blank no longer holds it.
-  const CallModel* b = ws_->Call(runner_->CallNamed("B"));
-  ASSERT_NE(b, nullptr);
-  EXPECT_EQ(b->state, 0);
-  EXPECT_EQ(ws_->Order(runner_->OrderNamed("o"))->callB, 0u);
-}
-
-// A connection refused for want of money releases the called party, and the form shown takes
-// the phones again: the exchange asks it to follow the call gone.
-TEST_F(MoneyRules, AfterARefusedConnectionTheFormTakesThePhonesAgain) {
-  constexpr int32_t kTver = 2;
-  SetBalance(kTver, 1 * kRub);
-  Run(R"([
+  const RunSummary refused = RunSteps(R"([
     {"do": "session", "operator": 17},
     {"do": "create", "order": "o"},
     {"do": "show", "order": "o"},
@@ -87,7 +55,27 @@ TEST_F(MoneyRules, AfterARefusedConnectionTheFormTakesThePhonesAgain) {
     }
   }
   ASSERT_NE(phones, nullptr) << "the form is shown";
-  EXPECT_FALSE(phones->isReadOnly());
+  EXPECT_FALSE(phones->isReadOnly()) << "the phones take input again";
+  const RunSummary after = RunSteps(R"([
+    {"do": "talk", "order": "o", "seconds": 180, "expect": "refused"},
+    {"do": "end", "order": "o"},
+    {"do": "postpone", "order": "o", "expect": true},
+    {"do": "expect", "order": "o", "queue": "postponed",
+     "state": {"20": null, "22": null, "25": null}}
+  ])");
+  for (const RunSummary* summary : {&refused, &after}) {
+    EXPECT_FALSE(summary->broken) << summary->error << narration_.str();
+    EXPECT_EQ(summary->failedChecks, 0) << summary->error << narration_.str();
+    EXPECT_TRUE(summary->problems.empty()) << summary->problems.front();
+    EXPECT_EQ(summary->refused, 1);
+  }
+  EXPECT_EQ(Balance(kTver), 1 * kRub);
+  EXPECT_EQ(MovesOf(kTver), 0);
+  // The exchange released the refused call and the blank no longer holds it.
+  const CallModel* b = ws_->Call(runner_->CallNamed("B"));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->state, 0);
+  EXPECT_EQ(ws_->Order(runner_->OrderNamed("o"))->callB, 0u);
 }
 
 TEST_F(MoneyRules, UnexpectedRefusalIsAProblemOfTheRun) {
