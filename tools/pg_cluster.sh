@@ -6,7 +6,7 @@
 # Without --durable the server does not wait for the disk (fsync off): for tests only.
 set -euo pipefail
 command=${1:?start or stop}
-dir=${2:?the cluster folder}
+dir=$(realpath -m "${2:?the cluster folder}")
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
 [ -n "$bin" ] || { echo "pg_cluster: no PostgreSQL server installed (tools/deps.sh)" >&2; exit 1; }
 as_owner() {
@@ -16,6 +16,7 @@ case $command in
   start)
     mkdir -p "$dir"
     [ "$(id -u)" -eq 0 ] && chown postgres: "$dir"
+    cd "$dir"  # the server's user may not be allowed into the caller's folder
     options="-k $dir -c listen_addresses= -c max_connections=300"
     [ "${3:-}" = "--durable" ] || options="$options -c fsync=off -c synchronous_commit=off"
     as_owner "$bin/initdb" -D "$dir/data" -U postgres --auth=trust -E UTF8 --locale=C \
@@ -25,6 +26,7 @@ case $command in
     echo "postgresql://postgres@/postgres?host=$dir"
     ;;
   stop)
+    cd /
     if [ -f "$dir/data/postmaster.pid" ]; then
       as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
     fi
