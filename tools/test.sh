@@ -10,8 +10,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug -DPT_SANITIZE=ON -DPT_BUILD_BENCH=O
 cmake --build build -j"$(nproc)"
 if [ -z "${PT_TEST_PG:-}" ]; then
   cluster=$(mktemp -d /tmp/pt-test-pg.XXXXXX)
-  trap 'bash tools/pg_cluster.sh stop "$cluster"' EXIT
-  PT_TEST_PG=$(bash tools/pg_cluster.sh start "$cluster")
+  pg_cluster="$(pwd)/tools/pg_cluster.sh"
+  trap 'bash "$pg_cluster" stop "$cluster"' EXIT
+  PT_TEST_PG=$(bash "$pg_cluster" start "$cluster")
   export PT_TEST_PG
 fi
 cd build
