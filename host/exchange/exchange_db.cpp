@@ -247,44 +247,41 @@ constexpr std::string_view kServerOrderNumbers = "CREATE SEQUENCE order_numbers"
 }  // namespace
 
 ExchangeDb ExchangeDb::Open(const std::string& location) {
-  if (IsServerAddress(location)) {
-    ExchangeDb db(std::make_unique<PgDb>(location, false));
-    db.CheckSchema();
-    db.UseOpenServicesIndex();
-    return db;
-  }
-  ExchangeDb db(std::make_unique<SqliteDb>(location, SqliteDb::Mode::kOpenExisting));
-  db.CheckSchema();
-  db.db_->Exec(kFilePragmas);
-  db.UseOpenServicesIndex();
-  return db;
+  return Connect(location, SqliteDb::Mode::kOpenExisting);
 }
 
 ExchangeDb ExchangeDb::OpenReadOnly(const std::string& location) {
-  if (IsServerAddress(location)) {
-    ExchangeDb db(std::make_unique<PgDb>(location, true));
-    db.CheckSchema();
-    return db;
-  }
-  ExchangeDb db(std::make_unique<SqliteDb>(location, SqliteDb::Mode::kReadOnly));
-  db.CheckSchema();
-  db.db_->Exec("PRAGMA query_only=ON;");
-  return db;
+  return Connect(location, SqliteDb::Mode::kReadOnly);
 }
 
 ExchangeDb ExchangeDb::Create(const std::string& location) {
-  if (IsServerAddress(location)) {
-    ExchangeDb db(std::make_unique<PgDb>(location, false));
-    if (db.db_->HasTable("meta")) {
+  return Connect(location, SqliteDb::Mode::kCreateNew);
+}
+
+ExchangeDb ExchangeDb::Connect(const std::string& location, SqliteDb::Mode mode) {
+  const bool server = IsServerAddress(location);
+  const bool readOnly = mode == SqliteDb::Mode::kReadOnly;
+  std::unique_ptr<SqlDb> connection;
+  if (server) {
+    connection = std::make_unique<PgDb>(location, readOnly);
+  } else {
+    connection = std::make_unique<SqliteDb>(location, mode);
+  }
+  ExchangeDb db(std::move(connection));
+  if (mode == SqliteDb::Mode::kCreateNew) {
+    // A new file is empty; a server's database must be.
+    if (server && db.db_->HasTable("meta")) {
       throw DbError(db.Path() + ": the database already holds an exchange");
     }
     db.CreateSchema();
-    db.UseOpenServicesIndex();
+  } else {
+    db.CheckSchema();
+  }
+  if (readOnly) {
+    if (!server) db.db_->Exec("PRAGMA query_only=ON;");
     return db;
   }
-  ExchangeDb db(std::make_unique<SqliteDb>(location, SqliteDb::Mode::kCreateNew));
-  db.CreateSchema();
-  db.db_->Exec(kFilePragmas);
+  if (!server) db.db_->Exec(kFilePragmas);
   db.UseOpenServicesIndex();
   return db;
 }

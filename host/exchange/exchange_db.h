@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "exchange/sql_db.h"
+#include "exchange/sqlite_db.h"
 
 namespace pt::host {
 
@@ -177,6 +178,9 @@ class ExchangeDb {
 
  private:
   explicit ExchangeDb(std::unique_ptr<SqlDb> db) : db_(std::move(db)) {}
+  // Opens the file or connects to the server for Open, OpenReadOnly or Create (the mode's names
+  // are the file's; a server's database is opened read-only or created in the same ways).
+  static ExchangeDb Connect(const std::string& location, SqliteDb::Mode mode);
   void CreateSchema();
   void CheckSchema();
   void CheckTables();
