@@ -11,10 +11,6 @@ std::shared_ptr<tRMTBlank> BlankByKey(const tObjectManager& registry, uint32_t k
   return std::static_pointer_cast<tRMTBlank>(registry.BlankObjectByKey(key));
 }
 
-tRMTBlank* BlankPtrByKey(const tObjectManager& registry, uint32_t key) {
-  return static_cast<tRMTBlank*>(registry.BlankPtrByKey(key));
-}
-
 std::shared_ptr<tRMTBlank> BlankByKey(uint32_t key) {
   return ObjectManager != nullptr ? BlankByKey(*ObjectManager, key) : nullptr;
 }

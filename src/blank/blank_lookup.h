@@ -5,14 +5,17 @@
 #include <cstdint>
 #include <memory>
 
-namespace pt {
+#include "blank/rmt_blank.h"
+#include "registry/object_manager.h"
 
-class tObjectManager;
-class tRMTBlank;
+namespace pt {
 
 std::shared_ptr<tRMTBlank> BlankByKey(const tObjectManager& registry, uint32_t key);
 // The same without a share of it: valid while the registry holds it, or under a CommandHold.
-tRMTBlank* BlankPtrByKey(const tObjectManager& registry, uint32_t key);
+// Inline: every blank command starts here.
+inline tRMTBlank* BlankPtrByKey(const tObjectManager& registry, uint32_t key) {
+  return static_cast<tRMTBlank*>(registry.BlankPtrByKey(key));
+}
 // The same in the module's registry (none while the module is stopped).
 std::shared_ptr<tRMTBlank> BlankByKey(uint32_t key);
 

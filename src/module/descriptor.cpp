@@ -4,33 +4,30 @@
 
 namespace pt {
 
+constinit tModuleDescriptor gModuleDescriptor;
+
 namespace {
 
 tBlankView* DescriptorForm() {
-  return ModuleDescriptor().Form.get();
+  return gModuleDescriptor.Form.get();
 }
 
 // The descriptor lives as long as the library: it goes when the library is unloaded. A form
 // still there then (a host that unloads without stopping the module) is left alone, since its
-// application may be gone already.
-struct DescriptorHolder {
-  DescriptorHolder() {
+// application may be gone already. Made after the descriptor, so it goes first.
+struct DescriptorLink {
+  DescriptorLink() {
     // The blanks find the module's form here, whoever puts it in place.
     SetModuleViewSource(&DescriptorForm);
   }
-  ~DescriptorHolder() {
+  ~DescriptorLink() {
     SetModuleViewSource(nullptr);
-    (void)descriptor.Form.release();
+    (void)gModuleDescriptor.Form.release();
   }
-  tModuleDescriptor descriptor;
 };
+const DescriptorLink gDescriptorLink;
 
 }  // namespace
-
-tModuleDescriptor& ModuleDescriptor() {
-  static DescriptorHolder holder;
-  return holder.descriptor;
-}
 
 void RegisterBlankType(const tBlankClass* blankClass, FormFactory createForm,
                        StartupHandler onStartup, MessageHandler onMessage,

@@ -29,8 +29,12 @@ struct tModuleDescriptor {
   StartupHandler OnShutdown = nullptr;
 };
 
-// The process-wide descriptor, filled at load and never freed.
-tModuleDescriptor& ModuleDescriptor();
+// The process-wide descriptor, filled at load. Initialised before any code of the library runs,
+// so it is a plain object: every message reads its handler without a first-use check.
+extern tModuleDescriptor gModuleDescriptor;
+inline tModuleDescriptor& ModuleDescriptor() {
+  return gModuleDescriptor;
+}
 
 // Called by the blank-type code while the library loads. An empty message
 // handler stores RouteMessage.

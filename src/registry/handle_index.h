@@ -60,6 +60,7 @@ class HandleIndex {
   size_t Count() const { return count_; }
   void Clear() {
     slots_.assign(kInitialSlots, Slot{});
+    shift_ = ShiftFor(kInitialSlots);
     count_ = 0;
   }
 
@@ -74,9 +75,10 @@ class HandleIndex {
   // The top bits of the key times 2^64 / golden ratio: consecutive keys land
   // far apart, and so do keys that differ only in their high bits.
   size_t SlotOf(uint32_t key) const {
-    const int bits = std::countr_zero(slots_.size());
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
   }
+  // The shift that keeps as many top bits as a table of `slots` (a power of two) needs.
+  static constexpr int ShiftFor(size_t slots) { return 64 - std::countr_zero(slots); }
   void Place(uint32_t key, Value value) {
     size_t i = SlotOf(key);
     while (slots_[i].key != 0) i = (i + 1) & Mask();
@@ -85,12 +87,14 @@ class HandleIndex {
   void Grow() {
     std::vector<Slot> old(slots_.size() * 2);
     old.swap(slots_);
+    shift_ = ShiftFor(slots_.size());
     for (const Slot& s : old) {
       if (s.key != 0) Place(s.key, s.value);
     }
   }
 
   std::vector<Slot> slots_;
+  int shift_ = ShiftFor(kInitialSlots);
   size_t count_ = 0;
 };
 

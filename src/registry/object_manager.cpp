@@ -45,13 +45,6 @@ ObjectRef tObjectManager::BlankObjectByKey(uint32_t key) const {
   return (*it)->Obj;
 }
 
-tInternalClass* tObjectManager::BlankPtrByKey(uint32_t key) const {
-  if (key == 0) return nullptr;
-  const List::iterator* it = index_.Find(key);
-  if (it == nullptr || (*it)->Kind != ekBlank) return nullptr;
-  return (*it)->Obj.get();
-}
-
 tObjectManager::List::iterator tObjectManager::Append(ObjectKind kind, uint32_t key,
                                                       ObjectRef obj) {
   items_.push_back({kind, key, std::move(obj)});

@@ -44,7 +44,10 @@ class tObjectManager {
   // something else). The blank layer casts it (blank/blank_lookup.h).
   ObjectRef BlankObjectByKey(uint32_t key) const;
   // The same without a share of it (valid until the registry lets it go).
-  tInternalClass* BlankPtrByKey(uint32_t key) const;
+  tInternalClass* BlankPtrByKey(uint32_t key) const {
+    const List::iterator* it = index_.Find(key);
+    return it == nullptr || (*it)->Kind != ekBlank ? nullptr : (*it)->Obj.get();
+  }
 
   // Registers a blank under a new blank key and answers the key (0 for none).
   uint32_t AddBlank(ObjectRef blank);

@@ -9,28 +9,6 @@ std::string Record::Chars(size_t offset, size_t length) const {
   return std::string(p, ::strnlen(p, length));
 }
 
-void Record::SetOutcome(int32_t resultCode, bool success) const {
-  SetI32(PT_HDR_RESULT_CODE, resultCode);
-  SetU8(PT_HDR_SUCCESS, success ? 1 : 0);
-}
-
-void SetResultCode(int32_t* target, int32_t code) {
-  if (target != nullptr) *target = code;
-}
-
-bool CheckRecordSize(const void* record, uint32_t minimum, int32_t* resultCode) {
-  if (record == nullptr) {
-    SetResultCode(resultCode, RC_FAILED);
-    return false;
-  }
-  if (LoadU32(record) < minimum) {
-    SetResultCode(resultCode, RC_BAD_RECORD);
-    return false;
-  }
-  SetResultCode(resultCode, RC_OK);
-  return true;
-}
-
 void PutValue(void* valueRecord, uint8_t type, const void* data, int32_t length) {
   if (valueRecord == nullptr) return;
   auto* v = static_cast<uint8_t*>(valueRecord);

@@ -102,18 +102,35 @@ class Record {
   // A fixed character array: up to its first NUL or its end.
   std::string Chars(size_t offset, size_t length) const;
   // Writes the header fields.
-  void SetOutcome(int32_t resultCode, bool success) const;
+  void SetOutcome(int32_t resultCode, bool success) const {
+    SetI32(PT_HDR_RESULT_CODE, resultCode);
+    SetU8(PT_HDR_SUCCESS, success ? 1 : 0);
+  }
 
  private:
   uint8_t* data_;
 };
 
-// Stores `code` through `target` when it is not null.
-void SetResultCode(int32_t* target, int32_t code);
+// Stores `code` through `target` when it is not null. Inline, as are the two below: every message
+// passes through them.
+inline void SetResultCode(int32_t* target, int32_t code) {
+  if (target != nullptr) *target = code;
+}
 
 // Checks that `record` is present and its Size (unsigned) is at least `minimum`.
 // No record: RC_FAILED; too small: RC_BAD_RECORD; else RC_OK.
-bool CheckRecordSize(const void* record, uint32_t minimum, int32_t* resultCode);
+inline bool CheckRecordSize(const void* record, uint32_t minimum, int32_t* resultCode) {
+  if (record == nullptr) {
+    SetResultCode(resultCode, RC_FAILED);
+    return false;
+  }
+  if (LoadU32(record) < minimum) {
+    SetResultCode(resultCode, RC_BAD_RECORD);
+    return false;
+  }
+  SetResultCode(resultCode, RC_OK);
+  return true;
+}
 
 // Value records (template values, PT_VALUE_*): type byte, uint16 capacity/length, data.
 enum ValueType : uint8_t {
