@@ -32,12 +32,19 @@ bool IsDigit(char c) {
 // trimmed and read as an integer; false when missing or not an integer.
 bool ReadPiece(std::string_view line, size_t first, size_t count, int32_t& out) {
   if (line.size() < first) return false;
-  // Two plain digits, as the module writes them, read straight.
-  if (count == 2 && line.size() >= first + 1 && IsDigit(line[first - 1]) && IsDigit(line[first])) {
-    out = (line[first - 1] - '0') * 10 + (line[first] - '0');
+  return TryParseInt(TrimView(line.substr(first - 1, count)), out);
+}
+
+// The minutes and seconds of an item line "I" + "NNSS" + text. Four plain digits, as the module
+// writes them, are read straight; anything else as ReadPiece reads it.
+bool ReadItemTime(std::string_view line, int32_t& minutes, int32_t& seconds) {
+  if (line.size() >= 5 && IsDigit(line[1]) && IsDigit(line[2]) && IsDigit(line[3]) &&
+      IsDigit(line[4])) {
+    minutes = (line[1] - '0') * 10 + (line[2] - '0');
+    seconds = (line[3] - '0') * 10 + (line[4] - '0');
     return true;
   }
-  return TryParseInt(TrimView(line.substr(first - 1, count)), out);
+  return ReadPiece(line, 2, 2, minutes) && ReadPiece(line, 4, 2, seconds);
 }
 
 // The parts of a line's time stamp (its text before the first separator) when it is 14 digits
@@ -52,6 +59,13 @@ bool StampDigits(std::string_view stamp, DateTimeParts& p) {
   p = {number(0, 4), number(4, 2), number(6, 2), number(8, 2), number(10, 2), number(12, 2), 0};
   return p.year >= 1 && p.month >= 1 && p.month <= 12 && p.day >= 1 &&
          p.day <= DaysInMonth(p.year, p.month) && p.hour <= 23 && p.minute <= 59 && p.second <= 59;
+}
+
+// Whether the line starts with a valid time stamp: 14 digits of a valid time, then the separator.
+bool StartsWithValidStamp(std::string_view line) {
+  DateTimeParts p;
+  return line.size() > 14 && line[14] == tBlankHistory::kSeparator &&
+         StampDigits(line.substr(0, 14), p);
 }
 
 // CompareText of two stored lines. Lines start with their 14 time digits: where two lines first
@@ -97,15 +111,16 @@ int32_t tBlankHistory::Add(std::string_view text, double dateTime) {
   FText.append(DateTimeToText14(dateTime));
   FText.push_back(kSeparator);
   FText.append(text);
-  return PlaceLast(start);
+  return PlaceLast(start, StartsWithValidStamp(std::string_view(FText).substr(start)));
 }
 
-int32_t tBlankHistory::PlaceLast(size_t start, bool afterEqual) {
+int32_t tBlankHistory::PlaceLast(size_t start, bool validStamp, bool afterEqual) {
   if (FText.size() > std::numeric_limits<uint32_t>::max()) {
     FText.resize(start);
     throw std::length_error("history too long");
   }
-  const Span span{static_cast<uint32_t>(start), static_cast<uint32_t>(FText.size() - start)};
+  const Span span{static_cast<uint32_t>(start), static_cast<uint32_t>(FText.size() - start),
+                  validStamp};
   const std::string_view line(FText.data() + start, span.length);
   // Entries mostly arrive in time order: append without a search when the line sorts last.
   const int order = FLines.empty() ? -1 : CompareLines(Line(Count() - 1), line);
@@ -141,21 +156,23 @@ bool tBlankHistory::GetItem(int32_t index, double& dateTime, std::string& text) 
   return true;
 }
 
-tBlankHistory::CompactItem tBlankHistory::CompactLine(std::string_view line) {
+tBlankHistory::CompactItem tBlankHistory::CompactLine(const Span& span) const {
+  const std::string_view line(FText.data() + span.offset, span.length);
   CompactItem item;
+  item.hour.text[0] = 'H';
+  item.head[0] = 'I';
+  // A valid stamp's digits are the compact lines' digits.
+  if (span.validStamp) {
+    std::memcpy(item.hour.text + 1, line.data(), 10);
+    std::memcpy(item.head + 1, line.data() + 10, 4);
+    item.text = line.substr(15);
+    return item;
+  }
   const size_t bar = line.find(kSeparator);
   const std::string_view stamp =
       bar == std::string_view::npos ? std::string_view() : line.substr(0, bar);
   item.text = bar == std::string_view::npos ? line : line.substr(bar + 1);
-  item.hour.text[0] = 'H';
-  item.head[0] = 'I';
-  // A valid stamp's digits are the compact lines' digits.
   DateTimeParts p;
-  if (StampDigits(stamp, p)) {
-    std::memcpy(item.hour.text + 1, stamp.data(), 10);
-    std::memcpy(item.head + 1, stamp.data() + 10, 4);
-    return item;
-  }
   // Anything else goes the long way through the date-time, 0 when it is not a valid time, as
   // GetItem reads it. The hour (t * 24 cut to a whole number) is taken from the split time, the
   // same parts the hour line is written from, so a line and its items can never disagree on the
@@ -197,7 +214,7 @@ void tBlankHistory::LoadFromCompact(std::span<const std::string_view> lines) {
     if (line[0] == 'I') {
       int32_t minutes = 0;
       int32_t seconds = 0;
-      if (!ReadPiece(line, 2, 2, minutes) || !ReadPiece(line, 4, 2, seconds)) continue;
+      if (!ReadItemTime(line, minutes, seconds)) continue;
       std::string_view text = line.size() > 5 ? line.substr(5) : std::string_view();
       const size_t start = FText.size();
       if (minutes >= 0 && minutes <= 59 && seconds >= 0 && seconds <= 59) {
@@ -207,13 +224,16 @@ void tBlankHistory::LoadFromCompact(std::span<const std::string_view> lines) {
         PutDigits(stamp + 12, seconds, 2);
         stamp[14] = kSeparator;
         FText.append(stamp, sizeof stamp);
+        FText.append(text);
+        // The hour line was checked, the minutes and seconds are in range.
+        PlaceLast(start, true, true);
       } else {
         FText.append(
             DateTimeToText14(Moment(baseDay, baseSeconds + int64_t{minutes} * 60 + seconds)));
         FText.push_back(kSeparator);
+        FText.append(text);
+        PlaceLast(start, StartsWithValidStamp(std::string_view(FText).substr(start)), true);
       }
-      FText.append(text);
-      PlaceLast(start, true);
     } else if (line[0] == 'H') {
       DateTimeParts p;
       if (!ReadPiece(line, 2, 4, p.year) || !ReadPiece(line, 6, 2, p.month) ||

@@ -47,7 +47,7 @@ class tBlankHistory {
   void ForEachCompactLine(Sink&& sink) const {
     CompactHour previous;
     for (int32_t i = 0; i < Count(); ++i) {
-      const CompactItem item = CompactLine(Line(i));
+      const CompactItem item = CompactLine(FLines[static_cast<size_t>(i)]);
       if (i == 0 || item.hour != previous) {
         sink(std::string_view(item.hour.text, sizeof item.hour.text), std::string_view());
         previous = item.hour;
@@ -71,10 +71,12 @@ class tBlankHistory {
   std::string Render() const;
 
  private:
-  // Where a line lies in FText.
+  // Where a line lies in FText, and whether it starts with 14 digits of a valid time and the
+  // separator (known when the line is stored, so saving need not check every line again).
   struct Span {
     uint32_t offset;
     uint32_t length;
+    bool validStamp;
   };
   // An hour line of the compact form: "H" + "YYYYMMDDHH".
   struct CompactHour {
@@ -89,12 +91,12 @@ class tBlankHistory {
     char head[5];
     std::string_view text;
   };
-  static CompactItem CompactLine(std::string_view line);
+  CompactItem CompactLine(const Span& span) const;
 
   // Places the line that ends FText, from `start` on, at its sorted place: before the lines
   // equal to it ignoring case, or after them (loading keeps the saved order of such lines);
   // answers its index.
-  int32_t PlaceLast(size_t start, bool afterEqual = false);
+  int32_t PlaceLast(size_t start, bool validStamp, bool afterEqual = false);
 
   std::string FText;         // the bytes of every line, one after another in no particular order
   std::vector<Span> FLines;  // the lines in their sorted order

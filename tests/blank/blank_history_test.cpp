@@ -90,6 +90,20 @@ TEST(BlankHistory, SaveToCompactStartsAnHourLineForEveryNewHour) {
   EXPECT_TRUE(tBlankHistory().SaveToCompact().empty());
 }
 
+// A time outside the calendar has no valid stamp: its entry saves at 30 December 1899 00:00, the
+// time GetItem gives it, beside entries whose stamps are copied as they are.
+TEST(BlankHistory, AnEntryWithoutAValidTimeSavesAtTheStartOfTheCalendar) {
+  tBlankHistory h;
+  h.Add("kept", At(2005, 8, 10, 12, 1, 30));
+  h.Add("lost", 1e12);
+  const std::vector<std::string> expected = {"H1899123000", "I0000lost", "H2005081012",
+                                             "I0130kept"};
+  EXPECT_EQ(h.SaveToCompact(), expected);
+  tBlankHistory copy;
+  copy.LoadFromCompact(h.SaveToCompact());
+  EXPECT_EQ(copy.SaveToCompact(), expected);
+}
+
 // Entries at the first and last second of every hour of several days, after and before
 // 30 December 1899, come back at that moment: the hour a compact line names never drifts to the
 // hour before through rounding.
