@@ -74,16 +74,22 @@ int CompareLines(std::string_view a, std::string_view b) {
   const size_t n = std::min({a.size(), b.size(), size_t{14}});
   size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    // Eight bytes at a time: the lowest differing byte of the words is the first one.
-    for (; i + 8 <= n; i += 8) {
+    // Where two words first differ: the lowest differing byte.
+    auto differsAt = [&](size_t at, size_t& where) {
       uint64_t x = 0;
       uint64_t y = 0;
-      std::memcpy(&x, a.data() + i, 8);
-      std::memcpy(&y, b.data() + i, 8);
-      if (x != y) {
-        i += static_cast<size_t>(std::countr_zero(x ^ y) / 8);
-        break;
-      }
+      std::memcpy(&x, a.data() + at, 8);
+      std::memcpy(&y, b.data() + at, 8);
+      if (x == y) return false;
+      where = at + static_cast<size_t>(std::countr_zero(x ^ y) / 8);
+      return true;
+    };
+    if (n == 14) {
+      // Both stamps whole, as two words that overlap (bytes 0-7 and 6-13): no loop whose length
+      // depends on the digits.
+      if (!differsAt(0, i) && !differsAt(6, i)) i = 14;
+    } else {
+      while (i + 8 <= n && !differsAt(i, i)) i += 8;
     }
   }
   while (i < n && a[i] == b[i]) ++i;
@@ -123,19 +129,18 @@ int32_t tBlankHistory::PlaceLast(size_t start, bool validStamp, bool afterEqual)
                   validStamp};
   const std::string_view line(FText.data() + start, span.length);
   // Entries mostly arrive in time order: append without a search when the line sorts last.
-  const int order = FLines.empty() ? -1 : CompareLines(Line(Count() - 1), line);
+  const int order = FLines.empty() ? -1 : CompareLines(Line(FLines.back()), line);
   if (order < 0 || (afterEqual && order == 0)) {
     FLines.push_back(span);
     return Count() - 1;
   }
-  auto view = [this](const Span& s) { return std::string_view(FText.data() + s.offset, s.length); };
   auto at = afterEqual ? std::upper_bound(FLines.begin(), FLines.end(), line,
                                           [&](std::string_view a, const Span& b) {
-                                            return CompareLines(a, view(b)) < 0;
+                                            return CompareLines(a, Line(b)) < 0;
                                           })
                        : std::lower_bound(FLines.begin(), FLines.end(), line,
                                           [&](const Span& a, std::string_view b) {
-                                            return CompareLines(view(a), b) < 0;
+                                            return CompareLines(Line(a), b) < 0;
                                           });
   at = FLines.insert(at, span);
   return static_cast<int32_t>(at - FLines.begin());
@@ -157,7 +162,7 @@ bool tBlankHistory::GetItem(int32_t index, double& dateTime, std::string& text) 
 }
 
 tBlankHistory::CompactItem tBlankHistory::CompactLine(const Span& span) const {
-  const std::string_view line(FText.data() + span.offset, span.length);
+  const std::string_view line = Line(span);
   CompactItem item;
   item.hour.text[0] = 'H';
   item.head[0] = 'I';

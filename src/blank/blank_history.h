@@ -33,10 +33,7 @@ class tBlankHistory {
   bool GetItem(int32_t index, double& dateTime, std::string& text) const;
 
   // The line as stored, valid until the history next changes; index must be in range.
-  std::string_view Line(int32_t index) const {
-    const Span& s = FLines[static_cast<size_t>(index)];
-    return {FText.data() + s.offset, s.length};
-  }
+  std::string_view Line(int32_t index) const { return Line(FLines[static_cast<size_t>(index)]); }
 
   // The compact form: "H" + "YYYYMMDDHH" before the first entry of every hour, then
   // "I" + "NNSS" + text per entry.
@@ -92,6 +89,7 @@ class tBlankHistory {
     std::string_view text;
   };
   CompactItem CompactLine(const Span& span) const;
+  std::string_view Line(const Span& s) const { return {FText.data() + s.offset, s.length}; }
 
   // Places the line that ends FText, from `start` on, at its sorted place: before the lines
   // equal to it ignoring case, or after them (loading keeps the saved order of such lines);

@@ -140,8 +140,10 @@ std::string tRMTBlank::SaveState() {
     const size_t at = text.size();
     text.append(tail);
     // An entry's text may hold line breaks (from a host's text); the line keeps them as blanks.
-    for (size_t i = FindLineBreak(text, at); i < text.size(); i = FindLineBreak(text, i + 1)) {
-      text[i] = ' ';
+    // The search reads the entry, not the bytes just written, which the processor may not have
+    // stored yet.
+    for (size_t i = FindLineBreak(tail, 0); i < tail.size(); i = FindLineBreak(tail, i + 1)) {
+      text[at + i] = ' ';
     }
     text.append("\r\n");
   });

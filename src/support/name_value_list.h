@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,13 +28,8 @@ class NameValueReader {
     const std::size_t end = FindLineBreak(text_, pos_);
     const char* data = text_.data();
     line = std::string_view(data + pos_, end - pos_);
-    nameLength = kNoName;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      if (line[i] == '=') {
-        nameLength = i;
-        break;
-      }
-    }
+    const void* equals = std::memchr(line.data(), '=', line.size());
+    nameLength = equals == nullptr ? kNoName : static_cast<const char*>(equals) - line.data();
     pos_ = end;
     if (pos_ < text_.size() && data[pos_] == '\r') ++pos_;
     if (pos_ < text_.size() && data[pos_] == '\n') ++pos_;
