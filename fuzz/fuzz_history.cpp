@@ -1,6 +1,7 @@
 // The compact history lines of a saved state (one line per "\n" of the input): any lines load,
-// or stop at the one documented failure with the entries before it kept; what a history saves
-// it loads back to the same lines, and its readable text is made from whatever it holds.
+// or stop at the one documented failure with the entries before it kept, in time order; what a
+// history saves it loads back to the same lines, and its readable text is made from whatever it
+// holds.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,10 +26,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const pt::ConvertError&) {
     // an hour line of four integers that is no date and hour: the entries before it stay
   }
+  auto isStamp = [](std::string_view line) {
+    return line.size() >= 14 &&
+           line.substr(0, 14).find_first_not_of("0123456789") == std::string_view::npos;
+  };
   for (int32_t i = 0; i < history.Count(); ++i) {
     double time = 0;
     std::string item;
     if (!history.GetItem(i, time, item)) __builtin_trap();
+    // The lines stay in time order: of two neighbours that both start with 14 digits, the later
+    // one's are never smaller.
+    if (i > 0 && isStamp(history.Line(i - 1)) && isStamp(history.Line(i)) &&
+        history.Line(i - 1).substr(0, 14) > history.Line(i).substr(0, 14)) {
+      __builtin_trap();
+    }
   }
   (void)history.Render();
   const std::vector<std::string> saved = history.SaveToCompact();

@@ -61,11 +61,23 @@ bool StampDigits(std::string_view stamp, DateTimeParts& p) {
          p.day <= DaysInMonth(p.year, p.month) && p.hour <= 23 && p.minute <= 59 && p.second <= 59;
 }
 
-// Whether the line starts with a valid time stamp: 14 digits of a valid time, then the separator.
-bool StartsWithValidStamp(std::string_view line) {
+// The 14 digits of a stamp as one number: numbers order as the digits do.
+uint64_t StampNumber(int64_t hour, int minute, int second) {
+  return static_cast<uint64_t>(hour * 10000 + minute * 100 + second);
+}
+int64_t HourNumber(const DateTimeParts& p) {
+  return ((int64_t{p.year} * 100 + p.month) * 100 + p.day) * 100 + p.hour;
+}
+
+// The number of the line's time stamp when it starts with one (14 digits of a valid time, then the
+// separator); 0 otherwise.
+uint64_t StampOf(std::string_view line) {
   DateTimeParts p;
-  return line.size() > 14 && line[14] == tBlankHistory::kSeparator &&
-         StampDigits(line.substr(0, 14), p);
+  if (line.size() <= 14 || line[14] != tBlankHistory::kSeparator ||
+      !StampDigits(line.substr(0, 14), p)) {
+    return 0;
+  }
+  return StampNumber(HourNumber(p), p.minute, p.second);
 }
 
 // CompareText of two stored lines. Lines start with their 14 time digits: where two lines first
@@ -117,31 +129,39 @@ int32_t tBlankHistory::Add(std::string_view text, double dateTime) {
   FText.append(DateTimeToText14(dateTime));
   FText.push_back(kSeparator);
   FText.append(text);
-  return PlaceLast(start, StartsWithValidStamp(std::string_view(FText).substr(start)));
+  return PlaceLast(start, StampOf(std::string_view(FText).substr(start)));
 }
 
-int32_t tBlankHistory::PlaceLast(size_t start, bool validStamp, bool afterEqual) {
+int tBlankHistory::Compare(const Span& a, const Span& b) const {
+  return CompareStamped(a, b.stamp, Line(b));
+}
+
+int tBlankHistory::CompareStamped(const Span& a, uint64_t bStamp, std::string_view b) const {
+  // Two different stamps decide by themselves: their first differing digits are where the lines
+  // first differ. Anything else compares the lines.
+  if (a.stamp != bStamp && a.stamp != 0 && bStamp != 0) return a.stamp < bStamp ? -1 : 1;
+  return CompareLines(Line(a), b);
+}
+
+int32_t tBlankHistory::PlaceLast(size_t start, uint64_t stamp, bool afterEqual) {
   if (FText.size() > std::numeric_limits<uint32_t>::max()) {
     FText.resize(start);
     throw std::length_error("history too long");
   }
-  const Span span{static_cast<uint32_t>(start), static_cast<uint32_t>(FText.size() - start),
-                  validStamp};
-  const std::string_view line(FText.data() + start, span.length);
+  const auto offset = static_cast<uint32_t>(start);
+  const auto length = static_cast<uint32_t>(FText.size() - start);
   // Entries mostly arrive in time order: append without a search when the line sorts last.
-  const int order = FLines.empty() ? -1 : CompareLines(Line(FLines.back()), line);
+  const int order = FLines.empty() ? -1
+                                   : CompareStamped(FLines.back(), stamp,
+                                                    std::string_view(FText.data() + start, length));
   if (order < 0 || (afterEqual && order == 0)) {
-    FLines.push_back(span);
+    FLines.push_back({offset, length, stamp});
     return Count() - 1;
   }
-  auto at = afterEqual ? std::upper_bound(FLines.begin(), FLines.end(), line,
-                                          [&](std::string_view a, const Span& b) {
-                                            return CompareLines(a, Line(b)) < 0;
-                                          })
-                       : std::lower_bound(FLines.begin(), FLines.end(), line,
-                                          [&](const Span& a, std::string_view b) {
-                                            return CompareLines(Line(a), b) < 0;
-                                          });
+  const Span span{offset, length, stamp};
+  auto before = [this](const Span& a, const Span& b) { return Compare(a, b) < 0; };
+  auto at = afterEqual ? std::upper_bound(FLines.begin(), FLines.end(), span, before)
+                       : std::lower_bound(FLines.begin(), FLines.end(), span, before);
   at = FLines.insert(at, span);
   return static_cast<int32_t>(at - FLines.begin());
 }
@@ -164,12 +184,13 @@ bool tBlankHistory::GetItem(int32_t index, double& dateTime, std::string& text) 
 tBlankHistory::CompactItem tBlankHistory::CompactLine(const Span& span) const {
   const std::string_view line = Line(span);
   CompactItem item;
-  item.hour.text[0] = 'H';
+  item.hour[0] = 'H';
   item.head[0] = 'I';
   // A valid stamp's digits are the compact lines' digits.
-  if (span.validStamp) {
-    std::memcpy(item.hour.text + 1, line.data(), 10);
+  if (span.stamp != 0) {
+    std::memcpy(item.hour + 1, line.data(), 10);
     std::memcpy(item.head + 1, line.data() + 10, 4);
+    item.hourNumber = static_cast<int64_t>(span.stamp / 10000);
     item.text = line.substr(15);
     return item;
   }
@@ -183,10 +204,11 @@ tBlankHistory::CompactItem tBlankHistory::CompactLine(const Span& span) const {
   // same parts the hour line is written from, so a line and its items can never disagree on the
   // hour; it also holds for days before 30 December 1899, where t * 24 would count the wrong way.
   p = DecodeDateTime(stamp.empty() ? 0 : Text14ToDateTime(stamp, 0));
-  PutDigits(item.hour.text + 1, p.year, 4);
-  PutDigits(item.hour.text + 5, p.month, 2);
-  PutDigits(item.hour.text + 7, p.day, 2);
-  PutDigits(item.hour.text + 9, p.hour, 2);
+  PutDigits(item.hour + 1, p.year, 4);
+  PutDigits(item.hour + 5, p.month, 2);
+  PutDigits(item.hour + 7, p.day, 2);
+  PutDigits(item.hour + 9, p.hour, 2);
+  item.hourNumber = HourNumber(p);
   PutDigits(item.head + 1, p.minute, 2);
   PutDigits(item.head + 3, p.second, 2);
   return item;
@@ -214,6 +236,7 @@ void tBlankHistory::LoadFromCompact(std::span<const std::string_view> lines) {
   int64_t baseSeconds = 0;
   // The 14-digit stamp of the hour's first second, to which in-range items add their digits.
   char hourStamp[10] = {'1', '8', '9', '9', '1', '2', '3', '0', '0', '0'};
+  int64_t hourNumber = HourNumber({1899, 12, 30, 0, 0, 0, 0});
   for (std::string_view line : lines) {
     if (line.empty()) continue;
     if (line[0] == 'I') {
@@ -231,13 +254,13 @@ void tBlankHistory::LoadFromCompact(std::span<const std::string_view> lines) {
         FText.append(stamp, sizeof stamp);
         FText.append(text);
         // The hour line was checked, the minutes and seconds are in range.
-        PlaceLast(start, true, true);
+        PlaceLast(start, StampNumber(hourNumber, minutes, seconds), true);
       } else {
         FText.append(
             DateTimeToText14(Moment(baseDay, baseSeconds + int64_t{minutes} * 60 + seconds)));
         FText.push_back(kSeparator);
         FText.append(text);
-        PlaceLast(start, StartsWithValidStamp(std::string_view(FText).substr(start)), true);
+        PlaceLast(start, StampOf(std::string_view(FText).substr(start)), true);
       }
     } else if (line[0] == 'H') {
       DateTimeParts p;
@@ -253,6 +276,7 @@ void tBlankHistory::LoadFromCompact(std::span<const std::string_view> lines) {
       }
       baseDay = static_cast<int64_t>(day);
       baseSeconds = int64_t{p.hour} * 3600;
+      hourNumber = HourNumber(p);
       PutDigits(hourStamp, p.year, 4);
       PutDigits(hourStamp + 4, p.month, 2);
       PutDigits(hourStamp + 6, p.day, 2);

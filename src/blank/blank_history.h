@@ -42,12 +42,12 @@ class tBlankHistory {
   // during the call only.
   template <class Sink>
   void ForEachCompactLine(Sink&& sink) const {
-    CompactHour previous;
+    int64_t previous = 0;
     for (int32_t i = 0; i < Count(); ++i) {
       const CompactItem item = CompactLine(FLines[static_cast<size_t>(i)]);
-      if (i == 0 || item.hour != previous) {
-        sink(std::string_view(item.hour.text, sizeof item.hour.text), std::string_view());
-        previous = item.hour;
+      if (i == 0 || item.hourNumber != previous) {
+        sink(std::string_view(item.hour, sizeof item.hour), std::string_view());
+        previous = item.hourNumber;
       }
       sink(std::string_view(item.head, sizeof item.head), item.text);
     }
@@ -68,23 +68,19 @@ class tBlankHistory {
   std::string Render() const;
 
  private:
-  // Where a line lies in FText, and whether it starts with 14 digits of a valid time and the
-  // separator (known when the line is stored, so saving need not check every line again).
+  // Where a line lies in FText, and the number its time stamp makes when it starts with 14
+  // digits of a valid time and the separator, 0 when not (known when the line is stored: saving
+  // and sorting need not read the line's digits again).
   struct Span {
     uint32_t offset;
     uint32_t length;
-    bool validStamp;
+    uint64_t stamp;
   };
-  // An hour line of the compact form: "H" + "YYYYMMDDHH".
-  struct CompactHour {
-    char text[11] = {};
-    bool operator!=(const CompactHour& other) const {
-      return std::string_view(text, sizeof text) != std::string_view(other.text, sizeof text);
-    }
-  };
-  // The compact lines of a stored line: its hour line and its item line, "I" + "NNSS" + text.
+  // The compact lines of a stored line: its hour line "H" + "YYYYMMDDHH", the number those ten
+  // digits make (equal for equal hour lines), and its item line "I" + "NNSS" + text.
   struct CompactItem {
-    CompactHour hour;
+    char hour[11];
+    int64_t hourNumber;
     char head[5];
     std::string_view text;
   };
@@ -94,7 +90,11 @@ class tBlankHistory {
   // Places the line that ends FText, from `start` on, at its sorted place: before the lines
   // equal to it ignoring case, or after them (loading keeps the saved order of such lines);
   // answers its index.
-  int32_t PlaceLast(size_t start, bool validStamp, bool afterEqual = false);
+  int32_t PlaceLast(size_t start, uint64_t stamp, bool afterEqual = false);
+  // The order of two stored lines: CompareText, the time digits deciding where they differ.
+  int Compare(const Span& a, const Span& b) const;
+  // The same against a line not stored yet: its stamp number and its text.
+  int CompareStamped(const Span& a, uint64_t bStamp, std::string_view b) const;
 
   std::string FText;         // the bytes of every line, one after another in no particular order
   std::vector<Span> FLines;  // the lines in their sorted order

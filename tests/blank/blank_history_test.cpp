@@ -54,6 +54,32 @@ TEST(BlankHistory, AddSortsByTimeThenTextIgnoringCaseAndKeepsDuplicates) {
   EXPECT_EQ(h.Line(3), "20050810120000|B");
 }
 
+// Lines that arrive out of time order take their place among the others, whichever way they come:
+// loaded items from several hours (one past its hour's end), and added entries with and without a
+// valid time.
+TEST(BlankHistory, LinesOutOfOrderTakeTheirPlaceByTime) {
+  tBlankHistory loaded;
+  loaded.LoadFromCompact(std::vector<std::string>{"H2005081012", "I0130b", "I0030a", "I9999c",
+                                                  "H2005081011", "I5959z", "I0130B"});
+  const std::vector<std::string> expected = {"20050810110130|B", "20050810115959|z",
+                                             "20050810120030|a", "20050810120130|b",
+                                             "20050810134039|c"};
+  ASSERT_EQ(loaded.Count(), 5);
+  for (int32_t i = 0; i < loaded.Count(); ++i) EXPECT_EQ(loaded.Line(i), expected[i]) << i;
+
+  tBlankHistory added;
+  added.Add("b", At(2005, 8, 10, 12, 1, 30));
+  added.Add("lost", 1e12);
+  added.Add("A", At(2005, 8, 10, 12, 1, 30));
+  added.Add("c", At(2004, 1, 1));
+  added.Add("d", At(2005, 8, 10, 12, 1, 29));
+  const std::vector<std::string> order = {"00000000000000|lost", "20040101000000|c",
+                                          "20050810120129|d", "20050810120130|A",
+                                          "20050810120130|b"};
+  ASSERT_EQ(added.Count(), 5);
+  for (int32_t i = 0; i < added.Count(); ++i) EXPECT_EQ(added.Line(i), order[i]) << i;
+}
+
 TEST(BlankHistory, AddDropsTheFractionOfASecond) {
   tBlankHistory h;
   h.Add("x", At(2005, 8, 10, 10, 15, 30, 700));
