@@ -86,22 +86,16 @@ int CompareLines(std::string_view a, std::string_view b) {
   const size_t n = std::min({a.size(), b.size(), size_t{14}});
   size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    // Where two words first differ: the lowest differing byte.
-    auto differsAt = [&](size_t at, size_t& where) {
+    // Eight bytes at a time: the lowest differing byte of the words is the first one.
+    for (; i + 8 <= n; i += 8) {
       uint64_t x = 0;
       uint64_t y = 0;
-      std::memcpy(&x, a.data() + at, 8);
-      std::memcpy(&y, b.data() + at, 8);
-      if (x == y) return false;
-      where = at + static_cast<size_t>(std::countr_zero(x ^ y) / 8);
-      return true;
-    };
-    if (n == 14) {
-      // Both stamps whole, as two words that overlap (bytes 0-7 and 6-13): no loop whose length
-      // depends on the digits.
-      if (!differsAt(0, i) && !differsAt(6, i)) i = 14;
-    } else {
-      while (i + 8 <= n && !differsAt(i, i)) i += 8;
+      std::memcpy(&x, a.data() + i, 8);
+      std::memcpy(&y, b.data() + i, 8);
+      if (x != y) {
+        i += static_cast<size_t>(std::countr_zero(x ^ y) / 8);
+        break;
+      }
     }
   }
   while (i < n && a[i] == b[i]) ++i;

@@ -39,10 +39,8 @@ ObjectRef tObjectManager::ObjectByKey(uint32_t key) const {
 }
 
 ObjectRef tObjectManager::BlankObjectByKey(uint32_t key) const {
-  if (key == 0) return nullptr;
-  const List::iterator* it = index_.Find(key);
-  if (it == nullptr || (*it)->Kind != ekBlank) return nullptr;
-  return (*it)->Obj;
+  const tObjectManagerItem* item = FindBlank(key);
+  return item == nullptr ? nullptr : item->Obj;
 }
 
 tObjectManager::List::iterator tObjectManager::Append(ObjectKind kind, uint32_t key,

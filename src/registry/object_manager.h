@@ -45,8 +45,8 @@ class tObjectManager {
   ObjectRef BlankObjectByKey(uint32_t key) const;
   // The same without a share of it (valid until the registry lets it go).
   tInternalClass* BlankPtrByKey(uint32_t key) const {
-    const List::iterator* it = index_.Find(key);
-    return it == nullptr || (*it)->Kind != ekBlank ? nullptr : (*it)->Obj.get();
+    const tObjectManagerItem* item = FindBlank(key);
+    return item == nullptr ? nullptr : item->Obj.get();
   }
 
   // Registers a blank under a new blank key and answers the key (0 for none).
@@ -68,6 +68,11 @@ class tObjectManager {
 
  private:
   using List = std::list<tObjectManagerItem>;
+  // The entry of the blank registered under the key, or nullptr (also for 0 and other kinds).
+  const tObjectManagerItem* FindBlank(uint32_t key) const {
+    const List::iterator* it = index_.Find(key);
+    return it == nullptr || (*it)->Kind != ekBlank ? nullptr : &**it;
+  }
   ObjectRef ByHandle(uint32_t handle, ObjectKind kind);
   List::iterator Append(ObjectKind kind, uint32_t key, ObjectRef obj);
   uint32_t NextBlankKey();
