@@ -270,7 +270,10 @@ class LedgerRun {
                std::to_string(talked_[number]) + " s and its services at most (" + MoneyText(most) +
                ")";
       }
-      if (archived && talk > 0 && moved < TalkCost(perMinute_, talk)) {
+      // A talk to the priced number (the number dialled is kept in "19"); one dialled to no
+      // number costs nothing here.
+      if (archived && talk > 0 && keys.Value("19") == kIvanovPhone &&
+          moved < TalkCost(perMinute_, talk)) {
         return name + " was archived after " + std::to_string(talk) +
                " s of talk, and the exchange moved only " + MoneyText(moved);
       }
@@ -290,27 +293,48 @@ class LedgerRun {
   std::map<int, int32_t> talked_;                 // the longest talk the blank ever recorded
 };
 
+// Random sequences that get somewhere: most steps take an order to its next stage (created,
+// filled, party A attached, connected, talking, ended, archived), the others come between at
+// random (saves, frees, loads, restarts, fills, releases, annuls, postpones, a lost server).
 std::vector<Step> RandomSequence(std::mt19937& random, int length) {
-  // Weighted: most steps move an order forward; saves, frees, loads and restarts come between.
-  static const std::pair<Act, int> kWeights[] = {
-      {Act::kCreate, 3}, {Act::kFill, 3},     {Act::kCallA, 3},     {Act::kConnect, 4},
-      {Act::kTalk, 4},   {Act::kEnd, 3},      {Act::kReleaseB, 1},  {Act::kSave, 3},
-      {Act::kFree, 2},   {Act::kLoad, 3},     {Act::kRestart, 1},   {Act::kArchive, 2},
-      {Act::kAnnul, 2},  {Act::kPostpone, 1}, {Act::kLoseServer, 1}};
-  int total = 0;
-  for (const auto& [act, weight] : kWeights) total += weight;
+  static const Act kForward[] = {Act::kCreate, Act::kFill, Act::kCallA,  Act::kConnect,
+                                 Act::kTalk,   Act::kEnd,  Act::kArchive};
+  static const Act kBetween[] = {Act::kSave,    Act::kSave,  Act::kFree,      Act::kLoad,
+                                 Act::kRestart, Act::kFill,  Act::kTalk,      Act::kReleaseB,
+                                 Act::kAnnul,   Act::kAnnul, Act::kPostpone,  Act::kArchive,
+                                 Act::kConnect, Act::kEnd,   Act::kLoseServer};
+  int stage[2] = {0, 0};
+  bool loaded[2] = {false, false};
   std::vector<Step> steps;
-  for (int i = 0; i < length; ++i) {
-    int pick = static_cast<int>(random() % static_cast<unsigned>(total));
-    Act act = Act::kSave;
-    for (const auto& [a, weight] : kWeights) {
-      if (pick < weight) {
-        act = a;
-        break;
-      }
-      pick -= weight;
+  while (static_cast<int>(steps.size()) < length) {
+    const int order = static_cast<int>(random() % 2);
+    const int value = static_cast<int>(random() % 1000);
+    Act act;
+    if (stage[order] > 0 && !loaded[order] && random() % 4 != 0) {
+      act = Act::kLoad;
+    } else if (random() % 10 < 6 && stage[order] < 7) {
+      act = kForward[stage[order]];
+    } else {
+      act = kBetween[random() % (sizeof kBetween / sizeof kBetween[0])];
     }
-    steps.push_back({act, static_cast<int>(random() % 2), static_cast<int>(random() % 1000)});
+    switch (act) {
+      case Act::kCreate:
+      case Act::kLoad:
+        loaded[order] = true;
+        break;
+      case Act::kFree:
+        loaded[order] = false;
+        break;
+      case Act::kRestart:
+        loaded[0] = loaded[1] = false;
+        break;
+      default:
+        break;
+    }
+    for (int k = 0; k < 7; ++k) {
+      if (act == kForward[k] && k == stage[order]) ++stage[order];
+    }
+    steps.push_back({act, order, value});
   }
   return steps;
 }
