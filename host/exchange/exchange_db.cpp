@@ -228,11 +228,13 @@ std::string NameKey(std::string_view utf8) {
   return Cp1251ToUtf8(UpperCase(Utf8ToCp1251(utf8)));
 }
 
-// The open tariff services of an account, summed for every permitted duration: an index of its
-// own, made by any workstation that opens the database (older files lack it).
+// The open tariff services of an account, summed for every permitted duration, and the services
+// of an order, read at every close: indexes of their own, made by any workstation that opens the
+// database (older files lack them).
 constexpr std::string_view kOpenServicesIndex =
     "CREATE INDEX IF NOT EXISTS tariff_services_open ON tariff_services(calling_point) "
-    "WHERE state IN (2, 3)";
+    "WHERE state IN (2, 3);"
+    "CREATE INDEX IF NOT EXISTS tariff_services_order ON tariff_services(order_id)";
 
 namespace {
 
@@ -692,6 +694,17 @@ std::optional<TariffServiceRow> ExchangeDb::TariffService(int64_t id) {
   s.Bind(1, id);
   if (!s.Step()) return std::nullopt;
   return ReadService(s);
+}
+
+std::vector<TariffServiceRow> ExchangeDb::TariffServicesOfOrder(int64_t orderId) {
+  auto s = db_->Prepare(
+      "SELECT id, order_id, calling_point, tariff_number, called_number, services, channel, "
+      "state, opened_at, started_at, last_time, closed_at, duration, cost, close_code "
+      "FROM tariff_services WHERE order_id = ?1 ORDER BY id");
+  s.Bind(1, orderId);
+  std::vector<TariffServiceRow> rows;
+  while (s.Step()) rows.push_back(ReadService(s));
+  return rows;
 }
 
 void ExchangeDb::UpdateTariffService(const TariffServiceRow& r) {

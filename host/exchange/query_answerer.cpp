@@ -395,14 +395,33 @@ QueryAnswerer::Reply QueryAnswerer::ServicesCost(RecordView& q, Key key) {
     summary_ += "no such order";
     return {kStatusRefused, kTariffNoOrder};
   }
+  // The module asks this when it closes an order that never had a tariff service (an annul),
+  // and records the answer as charged: the exchange charges the items the order has not paid
+  // yet, as a tariff service closed at once, and answers what it took.
+  const Paid paid = PaidBy(order->id);
   int64_t price = 0;
   int32_t error = kTariffOk;
-  if (!office_.ServicesPrice(services, price, error)) {
+  auto point = office_.PointOf(*order);
+  if (!point) error = kTariffNoCallingPoint;
+  if (!point || !office_.ServicesPrice(services, price, error, paid.items)) {
     summary_ += "tariff error " + std::to_string(error);
     return TariffReply(order, error);
   }
-  q.SetI64(PT_Q_SERVICES_COST_COST, price);
-  summary_ += MoneyText(price);
+  TariffServiceRow row;
+  row.orderId = order->id;
+  row.callingPoint = point->id;
+  row.tariffNumber =
+      FromWire(q.Text(PT_Q_SERVICES_COST_TARIFF_NUMBER, PT_Q_TARIFF_NUMBER_CHARS + 1));
+  for (const std::string& code : TariffOffice::ItemCodes(services)) {
+    if (paid.items.count(code) == 0) row.services += (row.services.empty() ? "" : ",") + code;
+  }
+  row.state = 4;
+  row.openedAt = row.lastTime = row.closedAt = q.F64(PT_Q_SERVICES_COST_TIME);
+  row.id = db_.AddTariffService(row);
+  ChargeService(row, *point, price);
+  q.SetI64(PT_Q_SERVICES_COST_COST, row.cost);
+  summary_ += MoneyText(row.cost) + " charged to " + point->name + " (tariff service " +
+              std::to_string(row.id) + ")";
   return TariffReply(order, kTariffOk);
 }
 
@@ -461,6 +480,19 @@ QueryAnswerer::Reply QueryAnswerer::OpenService(RecordView& q, Key key) {
   Reply refusal;
   if (!Quote(order, number, services, time, perMinute, servicesPrice, point, refusal)) {
     return refusal;
+  }
+  // A service of the order still open here was left by a blank the host let go of without saving
+  // it since: no blank will close it. It is closed without a charge; the talk and the items are
+  // charged once, by the services the order's blank knows.
+  for (TariffServiceRow& left : db_.TariffServicesOfOrder(order->id)) {
+    if (left.state == 4) continue;
+    left.state = 4;
+    left.closedAt = time;
+    left.duration = 0;
+    left.cost = 0;
+    left.services.clear();
+    db_.UpdateTariffService(left);
+    summary_ += "service " + std::to_string(left.id) + " left open closed without a charge; ";
   }
   TariffServiceRow row;
   row.orderId = order->id;
@@ -573,8 +605,16 @@ QueryAnswerer::Reply QueryAnswerer::UpdateService(RecordView& q, Key key) {
   if (!ServicePrices(*row, priceTime, true, point, perMinute, servicesPrice, error)) {
     return TariffReply(order, error);
   }
+  // The cost so far is what the close would take: the talk beyond what the order paid before,
+  // and the items it has not paid.
+  const Paid paid = PaidBy(row->orderId);
+  int64_t newItems = 0;
+  office_.ServicesPrice(row->services, newItems, error, paid.items);
   row->duration = duration;
-  row->cost = TariffOffice::TalkCost(perMinute, duration) + servicesPrice;
+  row->cost = (duration > paid.talkSeconds ? TariffOffice::TalkCost(perMinute, duration) -
+                                                 TariffOffice::TalkCost(perMinute, paid.talkSeconds)
+                                           : 0) +
+              newItems;
   row->lastTime = time;
   row->state = fix ? 3 : 2;
   db_.UpdateTariffService(*row);
@@ -610,32 +650,71 @@ QueryAnswerer::Reply QueryAnswerer::FinishService(RecordView& q, Key key) {
     return TariffReply(order, error);
   }
   const double endTime = q.F64(PT_Q_FINISH_SERVICE_END_TIME);
+  // The order's talk and items are charged once: this service charges the seconds beyond those
+  // an earlier service of the order charged, and the items the order has not paid.
+  const Paid paid = PaidBy(row->orderId);
+  const std::string given = row->services;
+  int64_t newItems = 0;
+  office_.ServicesPrice(given, newItems, error, paid.items);
+  row->services.clear();
+  for (const std::string& code : TariffOffice::ItemCodes(given)) {
+    if (paid.items.count(code) == 0) row->services += (row->services.empty() ? "" : ",") + code;
+  }
+  const int64_t talk = duration > paid.talkSeconds
+                           ? TariffOffice::TalkCost(perMinute, duration) -
+                                 TariffOffice::TalkCost(perMinute, paid.talkSeconds)
+                           : 0;
   row->duration = duration;
-  row->cost = TariffOffice::TalkCost(perMinute, duration) + servicesPrice;
   row->closeCode = q.I32(PT_Q_FINISH_SERVICE_CLOSE_CODE);
   row->closedAt = endTime > 0 ? endTime : q.F64(PT_Q_FINISH_SERVICE_TIME);
   row->state = 4;
   moneyLimits_.erase(row->orderId);
-  // The account pays what it holds and never goes below zero; the service keeps what was taken.
-  const int64_t cost = row->cost;
-  if (cost > 0) {
-    if (beforeCharge) beforeCharge(row->orderId);
-    Transaction t(db_.Db());
-    row->cost =
-        db_.Charge(point->id, cost, row->orderId, "tariff service " + std::to_string(row->id));
+  if (duration > 0 && duration <= paid.talkSeconds && row->services.empty()) {
+    row->cost = 0;
     db_.UpdateTariffService(*row);
-    t.Commit();
-  } else {
-    db_.UpdateTariffService(*row);
+    summary_ += std::to_string(duration) + " s: refused, the talk of the order was charged by " +
+                "tariff service " + std::to_string(paid.talkService);
+    return TariffReply(order, kTariffTalkCharged);
   }
-  if (row->cost < cost) shortfalls.push_back({row->orderId, point->id, cost, row->cost});
+  ChargeService(*row, *point, talk + newItems);
   q.SetI64(PT_Q_FINISH_SERVICE_COST, row->cost);
   q.SetI32(PT_Q_FINISH_SERVICE_ANSWER5, row->closeCode);
   summary_ += std::to_string(duration) + " s, " + MoneyText(row->cost) + " charged to " +
               point->name + " (close code " + std::to_string(row->closeCode) + ")";
-  if (row->cost < cost)
-    summary_ += ", " + MoneyText(cost - row->cost) + " the account could not pay";
+  if (row->cost < talk + newItems) {
+    summary_ += ", " + MoneyText(talk + newItems - row->cost) + " the account could not pay";
+  }
   return TariffReply(order, kTariffOk);
+}
+
+QueryAnswerer::Paid QueryAnswerer::PaidBy(int64_t orderId) {
+  Paid paid;
+  for (const TariffServiceRow& row : db_.TariffServicesOfOrder(orderId)) {
+    if (row.state != 4) continue;
+    if (row.duration > paid.talkSeconds) {
+      paid.talkSeconds = row.duration;
+      paid.talkService = row.id;
+    }
+    for (std::string& code : TariffOffice::ItemCodes(row.services)) paid.items.insert(code);
+  }
+  return paid;
+}
+
+void QueryAnswerer::ChargeService(TariffServiceRow& row, const CallingPoint& point,
+                                  int64_t amount) {
+  // The account pays what it holds and never goes below zero; the service keeps what was taken.
+  row.cost = 0;
+  if (amount > 0) {
+    if (beforeCharge) beforeCharge(row.orderId);
+    Transaction t(db_.Db());
+    row.cost =
+        db_.Charge(point.id, amount, row.orderId, "tariff service " + std::to_string(row.id));
+    db_.UpdateTariffService(row);
+    t.Commit();
+  } else {
+    db_.UpdateTariffService(row);
+  }
+  if (row.cost < amount) shortfalls.push_back({row.orderId, point.id, amount, row.cost});
 }
 
 }  // namespace pt::host

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,19 @@ class QueryAnswerer {
 
   // Notes the seconds a service's answer permits, counted from the talk's start.
   void NoteLimit(int64_t orderId, int32_t talked, int32_t permitted);
+
+  // What an order has paid: the talk seconds and the items its closed tariff services charged,
+  // and the service that charged the talk. An order's talk is one (its connections add to the
+  // same seconds) and its items a set: each is charged once.
+  struct Paid {
+    int32_t talkSeconds = 0;
+    int64_t talkService = 0;
+    std::set<std::string> items;
+  };
+  Paid PaidBy(int64_t orderId);
+  // Takes `amount` from the account for the order's tariff service and keeps the row with what
+  // was taken (a shortfall noted); the movement names the order and the service.
+  void ChargeService(TariffServiceRow& row, const CallingPoint& point, int64_t amount);
 
   ExchangeDb& db_;
   TariffOffice office_;

@@ -89,6 +89,7 @@ void ExchangeDb::CreateSample() {
   SetTariffErrorText(0, kTariffNoService, "Тарифная служба не найдена");
   SetTariffErrorText(0, kTariffServiceClosed, "Тарифная служба уже закрыта");
   SetTariffErrorText(0, kTariffNoSession, "Тарифная сессия заказа не открыта");
+  SetTariffErrorText(0, kTariffTalkCharged, "Разговор и услуги заказа уже оплачены");
 
   // Owners of the calling points' accounts, for the information panel.
   AddSampleAccountDetails(*this);

@@ -1,5 +1,6 @@
 #include "exchange/tariff_office.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "link/code_page.h"
@@ -32,16 +33,27 @@ bool TariffOffice::PerMinute(int32_t callingPoint, std::string_view tariffNumber
   return true;
 }
 
-bool TariffOffice::ServicesPrice(std::string_view services, int64_t& price, int32_t& error) {
+std::vector<std::string> TariffOffice::ItemCodes(std::string_view services) {
+  std::vector<std::string> codes;
+  for (const std::string& item : SplitCommaList(Utf8ToCp1251(services))) {
+    std::string code = Cp1251ToUtf8(UpperCase(Trim(item)));
+    if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) {
+      codes.push_back(std::move(code));
+    }
+  }
+  return codes;
+}
+
+bool TariffOffice::ServicesPrice(std::string_view services, int64_t& price, int32_t& error,
+                                 const std::set<std::string>& paid) {
   price = 0;
-  for (const std::string& code : SplitCommaList(Utf8ToCp1251(services))) {
-    if (Trim(code).empty()) continue;
-    auto item = db_.TariffItemByCode(Cp1251ToUtf8(UpperCase(Trim(code))));
+  for (const std::string& code : ItemCodes(services)) {
+    auto item = db_.TariffItemByCode(code);
     if (!item) {
       error = kTariffUnknownItem;
       return false;
     }
-    price += item->price;
+    if (paid.count(code) == 0) price += item->price;
   }
   return true;
 }

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "exchange/exchange_db.h"
 #include "exchange/money_text.h"
@@ -20,7 +23,8 @@ enum TariffError : int32_t {
   kTariffUnknownItem = 4,     // a service or note code not in the catalogue
   kTariffNoService = 5,       // the service id names no tariff service
   kTariffServiceClosed = 6,   // the tariff service is closed already
-  kTariffNoSession = 7        // the order's tariff session is not open
+  kTariffNoSession = 7,       // the order's tariff session is not open
+  kTariffTalkCharged = 8      // the order's talk and items were charged by an earlier service
 };
 
 inline constexpr int32_t kNoLimit = 2147483647;
@@ -35,9 +39,13 @@ class TariffOffice {
   // apply from 22:00 to 7:00 of `time`.
   bool PerMinute(int32_t callingPoint, std::string_view tariffNumber, double time, int64_t& price,
                  int32_t& error);
-  // Sum of the prices of the items of a comma list of codes (UTF-8); false with
-  // kTariffUnknownItem for a code not in the catalogue.
-  bool ServicesPrice(std::string_view services, int64_t& price, int32_t& error);
+  // Sum of the prices of the items of a comma list of codes (UTF-8), each code counted once
+  // however often the list names it; false with kTariffUnknownItem for a code not in the
+  // catalogue. Codes in `paid` (upper case) are left out.
+  bool ServicesPrice(std::string_view services, int64_t& price, int32_t& error,
+                     const std::set<std::string>& paid = {});
+  // The codes of a comma list (UTF-8): trimmed, upper case, each once, in their order.
+  static std::vector<std::string> ItemCodes(std::string_view services);
 
   // Started minutes times the price; no talk costs nothing.
   static int64_t TalkCost(int64_t perMinute, int32_t seconds);

@@ -316,9 +316,14 @@ bool TfmIncomingMTF::ServiceListKeyDown(TListBox* list, bool notes, QKeyEvent* e
       blank->ListAvailableServices(&entries);
     }
     if (!StillBound(blank)) return true;
+    // The order's notes and services are sets: what the list holds already is not offered.
+    const std::vector<std::string> held = SplitCommaList(list->CommaText());
     std::vector<tMarkedLine> lines;
     lines.reserve(entries.size());
-    for (std::string& entry : entries) lines.push_back({std::move(entry), 0});
+    for (std::string& entry : entries) {
+      if (FindInCommaList(held, entry) < 0) lines.push_back({std::move(entry), 0});
+    }
+    if (lines.empty()) return true;
     if (!ChooseManyFromList(list, 0, 0, kWidthOfAnchor, kHeightAbove, lines)) return true;
     if (!StillBound(blank)) return true;
     blank->SaveFormInput();

@@ -462,8 +462,8 @@ void TfmIncomingMTF::SaveToBlank() {
     if (talk == 0 || d >= talk) blank->FZakDur = d;
   }
   blank->FProcTime = OrderedTimeOfFields();
-  blank->FServNotes = lbxSLNotes->CommaText();
-  blank->FServices = lbxServices->CommaText();
+  blank->SetServNotes(lbxSLNotes->CommaText());
+  blank->SetServices(lbxServices->CommaText());
   QString notes = mmNotes->toPlainText();
   notes.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   blank->FNotes = ToCp1251(notes);

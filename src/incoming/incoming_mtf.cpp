@@ -30,12 +30,9 @@ tIncomingMTF::~tIncomingMTF() {
     ReleaseForm();
   } catch (...) {
   }
-  // A service still open when the host lets go of the order could never be
-  // closed later (it is not part of the saved state): close it as broken off.
-  try {
-    CloseService(FTalkDuration, GetAllServices(), true);
-  } catch (...) {
-  }
+  // A service still open is left open: the saved state names it, and a blank
+  // loaded from that state closes it once (closing it here as well would
+  // charge the same talk twice).
   FTarService.reset();
   FreeTarSession();
 }

@@ -10,6 +10,7 @@
 
 #include "blank/blank_class.h"
 #include "blank/rmt_blank.h"
+#include "incoming/list_helpers.h"
 #include "incoming/number_translator.h"
 #include "support/numbers.h"
 #include "tariff/service_list.h"
@@ -143,9 +144,10 @@ class tIncomingMTF : public tRMTBlank {
   const std::string& GetDestName() const { return FDestName; }
   void SetDestName(std::string_view v) { FDestName = v; }
   const std::string& GetServNotes() const { return FServNotes; }
-  void SetServNotes(std::string_view v) { FServNotes = v; }
+  // Notes and services are sets: a code given twice is kept once.
+  void SetServNotes(std::string_view v) { FServNotes = UniqueList(v); }
   const std::string& GetServices() const { return FServices; }
-  void SetServices(std::string_view v) { FServices = v; }
+  void SetServices(std::string_view v) { FServices = UniqueList(v); }
   const std::string& GetDialledNumber() const { return FDialledNumber; }
   void SetDialledNumber(std::string_view v) { FDialledNumber = v; }
   double GetTalkTime() const { return FTalkTime; }

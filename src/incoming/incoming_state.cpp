@@ -1,5 +1,6 @@
 // The incoming blank's keys of the saved state, written after the base keys
-// and read after the base has loaded its own.
+// and read after the base has loaded its own. An open tariff service is kept
+// under the "T." keys, so that a blank loaded from the state goes on with it.
 #include <string>
 
 #include "blank/blank_state.h"
@@ -8,6 +9,7 @@
 #include "support/cp1251.h"
 #include "support/errors.h"
 #include "support/numbers.h"
+#include "tariff/blank_tar_service.h"
 
 namespace pt {
 namespace {
@@ -15,6 +17,20 @@ namespace {
 // No memo holds more note lines than this; a saved count above it is cut so
 // that a forged count cannot make the load build gigabytes of empty lines.
 constexpr int32_t kMaxNoteLines = 65536;
+
+// The open tariff service: its id, state, update period, permitted seconds, cost so far, last
+// time, the duration and services of its last update; the blank's close code and the time the
+// service began charging.
+constexpr std::string_view kServiceIdKey = "T.Id";
+constexpr std::string_view kServiceStateKey = "T.State";
+constexpr std::string_view kServicePeriodKey = "T.Period";
+constexpr std::string_view kServicePermittedKey = "T.Permitted";
+constexpr std::string_view kServiceCostKey = "T.Cost";
+constexpr std::string_view kServiceTimeKey = "T.Time";
+constexpr std::string_view kServiceDurationKey = "T.Duration";
+constexpr std::string_view kServiceServicesKey = "T.Services";
+constexpr std::string_view kCloseCodeKey = "T.Close";
+constexpr std::string_view kChargeStartKey = "T.Start";
 
 void WriteTrimmed(NameValueList& state, std::string_view name, std::string_view value) {
   WriteStateText(state, name, TrimView(value));
@@ -63,6 +79,19 @@ std::string tIncomingMTF::SaveState() {
   if (FFinalSum > 0) WriteStateMoney(state, "23", FFinalSum);
   if (FChargedSum > 0) WriteStateMoney(state, "25", FChargedSum);
   WriteStateInt(state, "30", FSourceDirValue);
+  if (FTarService != nullptr && FTarService->GetState() != kTarServiceNone) {
+    const tSavedTarService saved = FTarService->Saved();
+    WriteStateInt(state, kServiceIdKey, saved.ServiceId);
+    WriteStateInt(state, kServiceStateKey, saved.State);
+    WriteStateInt(state, kServicePeriodKey, saved.UpdatePeriod);
+    WriteStateInt(state, kServicePermittedKey, saved.PermittedSeconds);
+    WriteStateMoney(state, kServiceCostKey, saved.Cost);
+    if (saved.LastTime != 0) WriteStateDateTime(state, kServiceTimeKey, saved.LastTime);
+    WriteStateInt(state, kServiceDurationKey, saved.Duration);
+    WriteStateText(state, kServiceServicesKey, saved.Services);
+    WriteStateInt(state, kCloseCodeKey, FCloseCode);
+    if (FTarStartTime != 0) WriteStateDateTime(state, kChargeStartKey, FTarStartTime);
+  }
   WriteStateInt(state, "99.0", FInWork & 0x7F);
   WriteStateInt(state, "99.-1", FStatus);
   return state.Text();
@@ -82,8 +111,8 @@ void tIncomingMTF::LoadState(std::string_view text) {
   FSourceNOrder = state.Value("8");
   FDestPhones = state.Value("10");
   FDestName = state.Value("11");
-  FServNotes = state.Value("15");
-  FServices = state.Value("16");
+  SetServNotes(state.Value("15"));
+  SetServices(state.Value("16"));
   int32_t noteLines = std::min(ReadStateInt(state, "17.Count", 0), kMaxNoteLines);
   FNotes.clear();
   for (int32_t i = 0; i < noteLines; ++i) {
@@ -99,6 +128,24 @@ void tIncomingMTF::LoadState(std::string_view text) {
   FSourceDirValue = ReadStateInt(state, "30", 0);
   FInWork = static_cast<uint8_t>(ReadStateInt(state, "99.0", 0) & 0xFF);
   FStatus = ReadStateInt(state, "99.-1", 0);
+  // A service the state names is taken over (by a blank that holds none): closing it later
+  // charges the talk once, where a new service would charge it a second time.
+  const int32_t serviceState = ReadStateInt(state, kServiceStateKey, kTarServiceNone);
+  if (FTarService == nullptr && state.Has(kServiceIdKey) && serviceState >= kTarServiceOpened &&
+      serviceState <= kTarServiceFixed) {
+    tSavedTarService saved;
+    saved.ServiceId = ReadStateInt(state, kServiceIdKey, 0);
+    saved.State = static_cast<uint8_t>(serviceState);
+    saved.UpdatePeriod = ReadStateInt(state, kServicePeriodKey, 0);
+    saved.PermittedSeconds = ReadStateInt(state, kServicePermittedKey, 0);
+    saved.Cost = ReadStateMoney(state, kServiceCostKey, 0);
+    saved.LastTime = ReadStateDateTime(state, kServiceTimeKey, 0);
+    saved.Duration = ReadStateInt(state, kServiceDurationKey, -1);
+    saved.Services = state.Value(kServiceServicesKey);
+    FTarService = std::make_shared<tBlankTarService>(*this, saved);
+    FCloseCode = ReadStateInt(state, kCloseCodeKey, 0);
+    FTarStartTime = ReadStateDateTime(state, kChargeStartKey, 0);
+  }
 }
 
 }  // namespace pt

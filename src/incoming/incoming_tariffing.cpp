@@ -269,8 +269,10 @@ void tIncomingMTF::CloseService(int32_t duration, std::string_view services, boo
     duration = 0;
     services = {};
   }
-  service->FinishService(duration, FCloseCode + (abnormal ? kAbnormalClose : 0), services, 0);
-  FChargedSum += service->GetCost();
+  // Only a close the tariff subsystem answered moved money: the blank records what it took.
+  if (service->FinishService(duration, FCloseCode + (abnormal ? kAbnormalClose : 0), services, 0)) {
+    FChargedSum += service->GetCost();
+  }
   FLastError = SessionErrorText();
 }
 

@@ -32,4 +32,15 @@ std::string JoinLists(std::string_view first, std::string_view second) {
   return joined;
 }
 
+std::string UniqueList(std::string_view list) {
+  std::vector<std::string> items = SplitCommaList(list);
+  std::vector<std::string> kept;
+  kept.reserve(items.size());
+  for (std::string& item : items) {
+    if (item.empty() || FindInCommaList(kept, item) < 0) kept.push_back(std::move(item));
+  }
+  if (kept.size() == items.size()) return std::string(list);
+  return JoinCommaList(kept);
+}
+
 }  // namespace pt

@@ -42,7 +42,34 @@ tBlankTarService::tBlankTarService(std::unique_ptr<tTariffBlank> blank, int32_t 
   update_.duration = -1;
 }
 
+tBlankTarService::tBlankTarService(std::unique_ptr<tTariffBlank> blank,
+                                   const tSavedTarService& saved)
+    : blank_(std::move(blank)),
+      serviceId_(saved.ServiceId),
+      updatePeriod_(saved.UpdatePeriod),
+      permittedSeconds_(saved.PermittedSeconds),
+      lastTime_(saved.LastTime),
+      state_(saved.State),
+      cost_(saved.Cost) {
+  update_.sent = saved.Duration >= 0;
+  update_.duration = saved.Duration;
+  update_.fix = saved.State == kTarServiceFixed;
+  update_.services = saved.Services;
+  update_.answer = true;
+}
+
 tBlankTarService::~tBlankTarService() = default;
+
+tSavedTarService tBlankTarService::Saved() const {
+  return {serviceId_,
+          state_,
+          updatePeriod_,
+          permittedSeconds_,
+          cost_,
+          lastTime_,
+          update_.sent ? update_.duration : -1,
+          update_.services};
+}
 
 bool tBlankTarService::StartService(int32_t channel, int32_t value, double time,
                                     std::string_view tariffNumber, std::string_view services,

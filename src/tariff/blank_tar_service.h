@@ -24,6 +24,19 @@ enum TarServiceState : uint8_t {
   kTarServiceFixed = 3,  // started with the services fixed
 };
 
+// What a saved state keeps of an open service, so that a blank loaded from the state goes on
+// with the same service (and the same talk) instead of opening a second one.
+struct tSavedTarService {
+  int32_t ServiceId = 0;
+  uint8_t State = kTarServiceNone;
+  int32_t UpdatePeriod = 0;
+  int32_t PermittedSeconds = 0;
+  Money Cost = 0;
+  double LastTime = 0.0;
+  int32_t Duration = -1;  // of the last update; -1 when none was sent
+  std::string Services;   // the services text last given
+};
+
 class tBlankTarService {
  public:
   // Opens the service (function 30) for `blank`, which outlives it. The time is cut to the
@@ -37,6 +50,12 @@ class tBlankTarService {
   tBlankTarService(std::unique_ptr<tTariffBlank> blank, int32_t mode, int32_t tariffKind,
                    double time, std::string_view tariffNumber, std::string_view calledNumber,
                    std::string_view services, int32_t channel);
+  // Takes over a service opened earlier (by a blank saved since): nothing is asked of the
+  // tariff subsystem.
+  template <TariffBlankLike Blank>
+  tBlankTarService(Blank& blank, const tSavedTarService& saved)
+      : tBlankTarService(std::make_unique<tTariffBlankOf<Blank>>(blank), saved) {}
+  tBlankTarService(std::unique_ptr<tTariffBlank> blank, const tSavedTarService& saved);
   virtual ~tBlankTarService();
   tBlankTarService(const tBlankTarService&) = delete;
   tBlankTarService& operator=(const tBlankTarService&) = delete;
@@ -61,6 +80,9 @@ class tBlankTarService {
   void SetChargeInfo(const tChargeInfo& info);
   // End time := now.
   void StampEnd();
+
+  // What a saved state keeps of this service.
+  tSavedTarService Saved() const;
 
   uint8_t GetState() const { return state_; }
   bool IsActive() const { return state_ == kTarServiceStarted || state_ == kTarServiceFixed; }

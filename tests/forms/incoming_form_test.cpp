@@ -813,7 +813,8 @@ TEST_F(IncomingForm, ServicesMarkedAreAppendedAndBackspaceRemovesOne) {
   });
   QTest::keyClick(form_->lbxServices, Qt::Key_Space);
   ASSERT_TRUE(visit.opened);
-  EXPECT_EQ(visit.lines, (QStringList{U("S1"), U("S2"), U("S3")}));
+  EXPECT_EQ(visit.lines, (QStringList{U("S1"), U("S2")}))
+      << "S3, which the order has, is not offered";
   const QPoint top = form_->lbxServices->mapToGlobal(QPoint(0, 0));
   EXPECT_EQ(visit.geometry.bottom() + 1, top.y() - 2) << "above the list";
   EXPECT_EQ(blank_->FServices, "S3,S1,S2");

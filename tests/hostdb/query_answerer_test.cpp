@@ -311,15 +311,30 @@ TEST_F(QueryAnswererTest, TalkCostCountsStartedMinutesAndServices) {
   }
 }
 
-TEST_F(QueryAnswererTest, ServicesCostIsTheSumOfTheirPrices) {
-  QueryMessage m = OrderQuery(PT_QF_SERVICES_COST, PT_SIZE_Q_SERVICES_COST);
-  RecordView q = m.Query();
-  q.SetI32(PT_Q_SERVICES_COST_RECORD_NUMBER, orderId_);
-  q.SetText(PT_Q_SERVICES_COST_SERVICES, 1024, W("НО, УВЕД"));
-  q.SetI32(PT_Q_SERVICES_COST_FIRST_VALUE, -1);
-  ASSERT_TRUE(answerer_->AnswerQuery(m.data()));
-  EXPECT_EQ(m.Status(), PT_QSTATUS_ANSWERED);
-  EXPECT_EQ(q.I64(PT_Q_SERVICES_COST_COST), kNotice);
+// The module asks the services' cost only to pay them for an order closed without a tariff
+// service: the exchange charges each item once, whatever the list repeats, and names the order
+// and the service with the movement.
+TEST_F(QueryAnswererTest, ServicesCostChargesTheOrdersUnpaidItemsOnce) {
+  auto ask = [&](const std::string& services) {
+    QueryMessage m = OrderQuery(PT_QF_SERVICES_COST, PT_SIZE_Q_SERVICES_COST);
+    RecordView q = m.Query();
+    q.SetI32(PT_Q_SERVICES_COST_RECORD_NUMBER, orderId_);
+    q.SetText(PT_Q_SERVICES_COST_SERVICES, 1024, W(services));
+    q.SetI32(PT_Q_SERVICES_COST_FIRST_VALUE, -1);
+    EXPECT_TRUE(answerer_->AnswerQuery(m.data()));
+    EXPECT_EQ(m.Status(), PT_QSTATUS_ANSWERED);
+    return q.I64(PT_Q_SERVICES_COST_COST);
+  };
+  EXPECT_EQ(ask("НО, УВЕД, увед"), kNotice);
+  EXPECT_EQ(db_->CallingPointById(1)->balance, kMoscowBalance - kNotice);
+  EXPECT_EQ(ask("УВЕД"), 0) << "paid already";
+  EXPECT_EQ(db_->CallingPointById(1)->balance, kMoscowBalance - kNotice);
+  auto s = db_->Db().Prepare("SELECT order_id, amount, what FROM account_moves");
+  ASSERT_TRUE(s.Step());
+  EXPECT_EQ(s.Int(0), orderId_);
+  EXPECT_EQ(s.Int(1), -kNotice);
+  EXPECT_EQ(s.Text(2).rfind("tariff service ", 0), 0u) << s.Text(2);
+  EXPECT_FALSE(s.Step()) << "one movement";
 }
 
 // A whole tariff service: opened, started, updated and closed; the account pays the cost.
@@ -373,6 +388,53 @@ TEST_F(QueryAnswererTest, ServiceChargesTheCallingPointWhenClosed) {
   EXPECT_EQ(finish.Status(), kStatusRefused);
   EXPECT_EQ(finish.Result(), kTariffServiceClosed);
   EXPECT_EQ(db_->CallingPointById(1)->balance, kMoscowBalance - cost);
+}
+
+// An order's talk is one and its items a set: a second service of the order charges only the
+// seconds beyond those charged, a close that would charge the talk again is refused, and a
+// service the order left open is closed without a charge when the order opens a new one.
+TEST_F(QueryAnswererTest, AnOrdersTalkAndItemsAreChargedOnceWhateverItsServices) {
+  auto open = [&] {
+    QueryMessage m = OrderQuery(PT_QF_OPEN_SERVICE, PT_SIZE_Q_OPEN_SERVICE);
+    m.Query().SetF64(PT_Q_OPEN_SERVICE_TIME, kNoon);
+    m.Query().SetText(PT_Q_OPEN_SERVICE_TARIFF_NUMBER, 64, "78123123456");
+    m.Query().SetText(PT_Q_OPEN_SERVICE_SERVICES, 1024, W("УВЕД"));
+    EXPECT_TRUE(answerer_->AnswerQuery(m.data()));
+    EXPECT_EQ(m.Status(), PT_QSTATUS_ANSWERED);
+    return m.Query().I32(PT_Q_OPEN_SERVICE_SERVICE_ID);
+  };
+  struct Closed {
+    int32_t status, result;
+    int64_t cost;
+  };
+  auto finish = [&](int32_t id, int32_t seconds, const std::string& services) {
+    QueryMessage m = OrderQuery(PT_QF_FINISH_SERVICE, PT_SIZE_Q_FINISH_SERVICE);
+    m.Query().SetI32(PT_Q_FINISH_SERVICE_SERVICE_ID, id);
+    m.Query().SetI32(PT_Q_FINISH_SERVICE_DURATION, seconds);
+    m.Query().SetText(PT_Q_FINISH_SERVICE_SERVICES, 1024, W(services));
+    EXPECT_TRUE(answerer_->AnswerQuery(m.data()));
+    return Closed{m.Status(), m.Result(), m.Query().I64(PT_Q_FINISH_SERVICE_COST)};
+  };
+  const Closed first = finish(open(), 130, "УВЕД,УВЕД");
+  EXPECT_EQ(first.status, PT_QSTATUS_ANSWERED);
+  EXPECT_EQ(first.cost, 3 * kDay + kNotice) << "the notice once";
+  // The same talk closed again by a second service (a blank that did not know it was paid).
+  const Closed again = finish(open(), 130, "УВЕД");
+  EXPECT_EQ(again.status, kStatusRefused);
+  EXPECT_EQ(again.result, kTariffTalkCharged);
+  EXPECT_EQ(db_->CallingPointById(1)->balance, kMoscowBalance - first.cost);
+  // The talk went on after party B was connected again: only the new minute is charged.
+  const Closed longer = finish(open(), 190, "УВЕД");
+  EXPECT_EQ(longer.status, PT_QSTATUS_ANSWERED);
+  EXPECT_EQ(longer.cost, kDay);
+  EXPECT_EQ(db_->CallingPointById(1)->balance, kMoscowBalance - first.cost - kDay);
+  // A service left open is closed, without a charge, when the order opens the next one.
+  const int32_t left = open();
+  const int32_t next = open();
+  EXPECT_EQ(db_->TariffService(left)->state, 4);
+  EXPECT_EQ(db_->TariffService(left)->cost, 0);
+  EXPECT_EQ(db_->TariffService(next)->state, 1);
+  EXPECT_EQ(db_->CallingPointById(1)->balance, kMoscowBalance - first.cost - kDay);
 }
 
 TEST_F(QueryAnswererTest, ServiceOpensWithNegativeSecondsWhenTheMoneyDoesNotCoverTheServices) {

@@ -366,18 +366,78 @@ TEST_F(IncomingFlow, Postpone) {
   EXPECT_TRUE(stamped);
 }
 
-TEST_F(IncomingFlow, FreeingAnOrderMidTalkClosesItsService) {
+// The host saves the order after its talk and frees the blank: the open service is left to the
+// tariff subsystem, named by the saved state. A blank loaded from that state goes on with the
+// same service, so the archive closes it once, and the blank records what the close took.
+TEST_F(IncomingFlow, AServiceLeftOpenByAFreedBlankIsClosedOnceByTheBlankLoadedAgain) {
+  std::string saved;
   {
     auto blank = OrderWithPartyA();
     ASSERT_TRUE(blank->Execute());
     ASSERT_TRUE(blank->CanConnectCall(CallB()));
     blank->OnTalkStart();
     blank->SetTalkDuration(30);
+    blank->OnTalkEnd(0, 0);
+    saved = blank->SaveState();
   }
+  EXPECT_TRUE(host_.Sent(PT_QF_FINISH_SERVICE).empty()) << "freeing the blank closes nothing";
+  callB_ = 0;
+  connection_ = 0;
+  const size_t opened = host_.Sent(PT_QF_OPEN_SERVICE).size();
+  auto loaded = std::make_shared<tIncomingMTF>(kBlankHandle, kSession, MakeDbKey(42, 0));
+  loaded->LoadState(saved);
+  loaded->AfterCreate(true);
+  ASSERT_NE(loaded->FTarService, nullptr);
+  EXPECT_EQ(loaded->FTarService->GetServiceId(), 77);
+  EXPECT_EQ(loaded->GetCost(), 30 * kPerSecond) << "the talk so far, not yet charged";
+  EXPECT_EQ(loaded->FChargedSum, 0);
+  ASSERT_TRUE(loaded->Archivate(0));
+  EXPECT_EQ(host_.Sent(PT_QF_OPEN_SERVICE).size(), opened) << "no second service for the talk";
   auto finished = host_.Sent(PT_QF_FINISH_SERVICE);
-  ASSERT_EQ(finished.size(), 1u) << "the service is not left open at the tariff subsystem";
-  EXPECT_EQ(finished[0].View().I32(PT_Q_FINISH_SERVICE_CLOSE_CODE), 9 + 501);
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished[0].View().I32(PT_Q_FINISH_SERVICE_SERVICE_ID), 77);
   EXPECT_EQ(finished[0].View().I32(PT_Q_FINISH_SERVICE_DURATION), 30);
+  EXPECT_EQ(finished[0].View().I32(PT_Q_FINISH_SERVICE_CLOSE_CODE), 8);
+  EXPECT_EQ(loaded->FChargedSum, 30 * kPerSecond);
+  EXPECT_EQ(loaded->FFinalSum, 30 * kPerSecond);
+  // The archived state names no service: a further load has nothing to close.
+  auto again = std::make_shared<tIncomingMTF>(kBlankHandle, kSession, MakeDbKey(42, 0));
+  again->LoadState(loaded->SaveState());
+  EXPECT_EQ(again->FTarService, nullptr);
+  EXPECT_EQ(again->FChargedSum, 30 * kPerSecond);
+}
+
+// A close the tariff subsystem refuses (the service was closed already, by another blank loaded
+// from the same state) moved no money: the blank records none.
+TEST_F(IncomingFlow, AClosingTheTariffSubsystemRefusesChargesNothing) {
+  auto blank = OrderWithPartyA();
+  ASSERT_TRUE(blank->Execute());
+  ASSERT_TRUE(blank->CanConnectCall(CallB()));
+  blank->OnTalkStart();
+  blank->SetTalkDuration(30);
+  blank->OnTalkEnd(0, 0);
+  host_.OnQuery(PT_QF_FINISH_SERVICE, [](fake::QueryBytes& q, uint8_t*) {
+    q.SetI64(PT_Q_FINISH_SERVICE_COST, 999);
+    q.Answer(1, 6);  // refused: closed already
+    return true;
+  });
+  blank->CloseService(30, blank->GetAllServices(), false);
+  EXPECT_EQ(blank->FTarService, nullptr);
+  EXPECT_EQ(blank->FChargedSum, 0);
+}
+
+// Notes and services are sets, whichever way they come in.
+TEST_F(IncomingFlow, NotesAndServicesKeepEachCodeOnce) {
+  auto blank = NewOrder();
+  blank->SetServices(W("УВЕД,увед,ВЫЗОВ,УВЕД"));
+  EXPECT_EQ(blank->FServices, W("УВЕД,ВЫЗОВ"));
+  blank->SetServNotes("N1, N2");
+  EXPECT_EQ(blank->FServNotes, "N1, N2") << "a list without repeats is kept as written";
+  auto loaded = std::make_shared<tIncomingMTF>(kBlankHandle, kSession, MakeDbKey(42, 0));
+  loaded->LoadState("1=5\r\n4=0\r\n15=N1,n1\r\n16=S1,S1,S2\r\n");
+  EXPECT_EQ(loaded->FServNotes, "N1");
+  EXPECT_EQ(loaded->FServices, "S1,S2");
+  EXPECT_EQ(loaded->GetAllServices(), "N1,S1,S2");
 }
 
 // While the order is being charged for archiving, the host answers the tariff service's start
