@@ -171,10 +171,13 @@ SendResult ScenarioRunner::Report(const std::string& what, SendResult r) {
 std::string ScenarioRunner::CurrentState(uint32_t order) {
   SendResult r;
   if (auto state = ws_.SavedState(order, &r); state && !state->empty()) return *state;
-  // A module that keeps no state yet: what the operator entered last, else the base keys.
-  if (auto it = entered_.find(order); it != entered_.end()) return it->second;
+  // A blank not loaded: the state the database keeps (what the operator entered before may be
+  // older than the money the order took since); a module that keeps no state yet: what the
+  // operator entered last, else the base keys.
   const OrderModel* o = ws_.Order(order);
   auto row = o != nullptr ? ws_.Db().OrderById(o->id) : std::nullopt;
+  if (row && !row->state.empty()) return W(row->state);
+  if (auto it = entered_.find(order); it != entered_.end()) return it->second;
   NameValueList keys;
   if (row) {
     keys.Set("1", std::to_string(row->orderNumber));

@@ -83,7 +83,9 @@ class tIncomingMTF : public tRMTBlank {
   bool OpenTarSession(bool charging);
   virtual int32_t GetPermittedDuration();
   bool CreateServiceForCall();
-  void CloseService(int32_t duration, std::string_view services, bool abnormal);
+  // False when the host did not answer the close: the service then stays with the blank, so
+  // that the operation that closes it can be asked again.
+  bool CloseService(int32_t duration, std::string_view services, bool abnormal);
   void SelectPartyACall();
   void UpdateTalkInfo();
   // The first form of TranslateNumber.

@@ -97,7 +97,12 @@ bool tIncomingMTF::Archivate(uint8_t flag) {
   if (CallRef b = GetCall('B'); b != nullptr && connection != nullptr) {
     DropCall(b, FTarService);
   }
-  CloseService(FTalkDuration, GetAllServices(), false);
+  // A close the host did not answer leaves the order open with its service: archived, the talk
+  // would never be charged.
+  if (!CloseService(FTalkDuration, GetAllServices(), false)) {
+    if (IsShown()) ShowLastError();
+    return false;
+  }
   FFinalSum = Rounded(GetCost());
   FExecTime = FTalkTime > 0 ? FTalkTime : Now();
   FStatus = kStatusArchived;
@@ -161,11 +166,12 @@ bool tIncomingMTF::Annulate(uint8_t flag) {
     if (CallRef b = GetCall('B'); b != nullptr && connection != nullptr) {
       DropCall(b, FTarService);
     }
-    CloseService(FTalkDuration, GetAllServices(), false);
-    FExecTime = FTalkTime > 0 ? FTalkTime : Now();
-    FStatus = kStatusAnnulled;
-    FHistory.Add(PT_W1251("Аннулирован"), Now());
-    answer = tRMTBlank::Annulate(flag);
+    if (CloseService(FTalkDuration, GetAllServices(), false)) {
+      FExecTime = FTalkTime > 0 ? FTalkTime : Now();
+      FStatus = kStatusAnnulled;
+      FHistory.Add(PT_W1251("Аннулирован"), Now());
+      answer = tRMTBlank::Annulate(flag);
+    }
   }
   if (!answer) {
     ShowInForm(0);
@@ -182,7 +188,10 @@ bool tIncomingMTF::Postpone() {
     return false;
   }
   if (CallRef b = GetCall('B'); b != nullptr && hadConnection) DropCall(b, FTarService);
-  CloseService(FTalkDuration, GetAllServices(), false);
+  if (!CloseService(FTalkDuration, GetAllServices(), false)) {
+    if (IsShown()) ShowLastError();
+    return false;
+  }
   FInWork = 1;
   FStatus = kStatusPostponed;
   FHistory.Add(PT_W1251("Отложен"), Now());

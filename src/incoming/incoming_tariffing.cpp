@@ -261,19 +261,26 @@ bool tIncomingMTF::PayServicesOnly() {
   return answer;
 }
 
-void tIncomingMTF::CloseService(int32_t duration, std::string_view services, bool abnormal) {
+bool tIncomingMTF::CloseService(int32_t duration, std::string_view services, bool abnormal) {
   // Taken off the blank first: a close asked for from inside the host's answer finds none.
   const std::shared_ptr<tBlankTarService> service = std::move(FTarService);
-  if (service == nullptr) return;
+  if (service == nullptr) return true;
   if (service->GetState() == kTarServiceOpened) {
     duration = 0;
     services = {};
   }
   // Only a close the tariff subsystem answered moved money: the blank records what it took.
+  // A close it refused moved nothing and the service is done with; one the host did not answer
+  // (its database out of reach) may still be open there and is kept for the next attempt.
+  bool closed = true;
   if (service->FinishService(duration, FCloseCode + (abnormal ? kAbnormalClose : 0), services, 0)) {
     FChargedSum += service->GetCost();
+  } else if (!service->CloseAnswered()) {
+    if (FTarService == nullptr) FTarService = service;
+    closed = false;
   }
   FLastError = SessionErrorText();
+  return closed;
 }
 
 void tIncomingMTF::DropCall(const CallRef& call, std::shared_ptr<tBlankTarService> service) {

@@ -140,7 +140,9 @@ bool tBlankTarService::FinishService(int32_t duration, int32_t closeCode, std::s
     q.SetU8(PT_Q_FINISH_SERVICE_CHARGE_VALUE + i, chargeValue_[i]);
   q.SetF64(PT_Q_FINISH_SERVICE_END_TIME, endTime_ != 0.0 ? endTime_ : Now());
   q.SetI32(PT_Q_FINISH_SERVICE_CHARGE_NUMBER, chargeNumber_);
-  if (q.Run(PT_QF_FINISH_SERVICE, blank_->GetDbKey()) != 0) return false;
+  const int32_t status = q.Run(PT_QF_FINISH_SERVICE, blank_->GetDbKey());
+  closeAnswered_ = status != PT_QSTATUS_NOT_ANSWERED;
+  if (status != 0) return false;
   cost_ = q.I64(PT_Q_FINISH_SERVICE_COST);
   answer5_ = q.I32(PT_Q_FINISH_SERVICE_ANSWER5);
   answerTime_ = Now();

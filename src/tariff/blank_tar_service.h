@@ -73,6 +73,9 @@ class tBlankTarService {
   // Function 60, in any state. Success keeps the final cost; the state does not change.
   virtual bool FinishService(int32_t duration, int32_t closeCode, std::string_view services,
                              int32_t value);
+  // Whether the host answered the last close at all (a refusal is an answer; a host that could
+  // not be reached is not).
+  bool CloseAnswered() const { return closeAnswered_; }
 
   // The call's charging data (REQ_CALL_GET_CHARGE_INFO), passed on when the service finishes.
   void SetChargeInfo(int32_t chargeNumber2, int32_t chargeNumber,
@@ -128,6 +131,7 @@ class tBlankTarService {
   int32_t chargeNumber_ = 0;
   int32_t chargeNumber2_ = 0;
   UpdateCache update_;
+  bool closeAnswered_ = false;
 };
 
 }  // namespace pt

@@ -426,6 +426,32 @@ TEST_F(IncomingFlow, AClosingTheTariffSubsystemRefusesChargesNothing) {
   EXPECT_EQ(blank->FChargedSum, 0);
 }
 
+// The host cannot answer the close (its database is out of reach): the archive is refused and the
+// order keeps its service, so that archiving it again charges the talk, once.
+TEST_F(IncomingFlow, AnArchiveWhoseCloseIsNotAnsweredIsRefusedAndCanBeAskedAgain) {
+  auto blank = OrderWithPartyA();
+  ASSERT_TRUE(blank->Execute());
+  ASSERT_TRUE(blank->CanConnectCall(CallB()));
+  blank->OnTalkStart();
+  blank->SetTalkDuration(30);
+  blank->OnTalkEnd(0, 0);
+  host_.OnQuery(PT_QF_FINISH_SERVICE, [](fake::QueryBytes&, uint8_t*) { return false; });
+  EXPECT_FALSE(blank->Archivate(0));
+  EXPECT_NE(blank->FStatus, 5);
+  ASSERT_NE(blank->FTarService, nullptr) << "the service is kept";
+  EXPECT_EQ(blank->FChargedSum, 0);
+  EXPECT_TRUE(host_.With(PT_REQ_BLANK_ARCHIVATE).empty());
+  host_.Answer(PT_QF_FINISH_SERVICE, [](fake::QueryBytes& q) {
+    q.SetI64(PT_Q_FINISH_SERVICE_COST, q.I32(PT_Q_FINISH_SERVICE_DURATION) * kPerSecond);
+  });
+  ASSERT_TRUE(blank->Archivate(0));
+  EXPECT_EQ(blank->FStatus, 5);
+  EXPECT_EQ(blank->FChargedSum, 30 * kPerSecond);
+  EXPECT_EQ(blank->FFinalSum, 30 * kPerSecond);
+  EXPECT_EQ(host_.Sent(PT_QF_FINISH_SERVICE).size(), 2u);
+  EXPECT_EQ(host_.Sent(PT_QF_OPEN_SERVICE).size(), 1u);
+}
+
 // Notes and services are sets, whichever way they come in.
 TEST_F(IncomingFlow, NotesAndServicesKeepEachCodeOnce) {
   auto blank = NewOrder();
