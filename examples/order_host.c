@@ -96,7 +96,7 @@ static void Fail(const char* what) {
     if (!(cond)) Fail(what); \
   } while (0)
 
-/* ---- The module's log (docs/host-guide.md, section 4) ---- */
+/* ---- The module's log (docs/host-guide.md, sections 4 and 7) ---- */
 
 /* The module's texts, Windows-1251. */
 #define TEXT_NO_ANNUL_WITH_TALK                                                \
@@ -612,7 +612,7 @@ static void PrintHelpNames(void) {
   free(r);
 }
 
-/* How each message tells a host that its room was too small (docs/host-guide.md, section 4). */
+/* How each message tells a host that its room was too small (docs/host-guide.md, section 7). */
 static void RoomChecks(uint32_t blank) {
   int32_t rc = -1;
   unsigned char* r = NewRecord(PT_SIZE_BLANK_SAVE);
@@ -965,8 +965,11 @@ int main(int argc, char** argv) {
   CHECK(Ask(blank, PT_MSG_BLANK_CAN_ANNULATE, 0) == 1, "PT_MSG_BLANK_CAN_ANNULATE answers 1");
   before = LogCount(REFUSED_ANNUL ": " TEXT_NO_ANNUL_WITH_TALK "\r\n");
   ws.shown[0] = 0;
+  Mark();
   CHECK(Ask(blank, PT_MSG_BLANK_ANNULATE, 0) == 0, "an order with a talk is not annulled");
   CHECK(strcmp(ws.shown, TEXT_NO_ANNUL_WITH_TALK) == 0, "the form's operator is told why");
+  CHECK(Asked(PT_REQ_FORM_HIDDEN, 0, -1) == 1 && Asked(PT_REQ_FORM_SHOWN, 0, -1) == 1,
+        "the form lets the order go and shows it again");
   CHECK(LogCount(REFUSED_ANNUL ": " TEXT_NO_ANNUL_WITH_TALK "\r\n") == before + 1,
         "the log tells why the annul was refused");
   CHECK(Ask(blank, PT_MSG_BLANK_CAN_POSTPONE, 0) == 0,
@@ -1068,6 +1071,14 @@ int main(int argc, char** argv) {
     CHECK(Process(0, PT_MSG_GET_TEMPLATE_IDS, r, &rc) == 1 && rc == PT_RC_OK &&
               Get32(r + PT_M_GET_TEMPLATE_IDS_LIST) == PT_INCOMING_TEMPLATE_ID,
           "the template ids after the stop");
+    free(r);
+    r = NewRecord(PT_SIZE_GET_TEMPLATE_HELP + 11);
+    Put32(r + PT_M_GET_TEMPLATE_HELP_TEMPLATE, PT_INCOMING_TEMPLATE_ID);
+    Put32(r + PT_M_GET_TEMPLATE_HELP_CAPACITY, 10);
+    Put32(r + PT_M_GET_TEMPLATE_HELP_TEXT, PT_SIZE_GET_TEMPLATE_HELP);
+    CHECK(Process(0, PT_MSG_GET_TEMPLATE_HELP, r, &rc) == 1 && rc == PT_RC_OK &&
+              strlen((const char*)r + PT_SIZE_GET_TEMPLATE_HELP) == 10,
+          "the template help after the stop");
     free(r);
     r = NewRecord(PT_SIZE_GET_TYPE_OPTION);
     CHECK(Process(0, PT_MSG_GET_TYPE_OPTION, r, &rc) == 1 && rc == PT_RC_OK &&
