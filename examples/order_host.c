@@ -612,6 +612,22 @@ static void PrintHelpNames(void) {
   free(r);
 }
 
+/* PT_MSG_GET_TEMPLATE_HELP with room for 10 characters: answered, the text cut to them, the
+   capacity back unchanged. */
+static int HelpCutToTen(void) {
+  int32_t rc = -1;
+  unsigned char* r = NewRecord(PT_SIZE_GET_TEMPLATE_HELP + 11);
+  int ok;
+  Put32(r + PT_M_GET_TEMPLATE_HELP_TEMPLATE, PT_INCOMING_TEMPLATE_ID);
+  Put32(r + PT_M_GET_TEMPLATE_HELP_CAPACITY, 10);
+  Put32(r + PT_M_GET_TEMPLATE_HELP_TEXT, PT_SIZE_GET_TEMPLATE_HELP);
+  ok = Process(0, PT_MSG_GET_TEMPLATE_HELP, r, &rc) == 1 && rc == PT_RC_OK &&
+       Get32(r + PT_M_GET_TEMPLATE_HELP_CAPACITY) == 10 &&
+       strlen((const char*)r + PT_SIZE_GET_TEMPLATE_HELP) == 10;
+  free(r);
+  return ok;
+}
+
 /* How each message tells a host that its room was too small (docs/host-guide.md, section 7). */
 static void RoomChecks(uint32_t blank) {
   int32_t rc = -1;
@@ -639,15 +655,7 @@ static void RoomChecks(uint32_t blank) {
   free(r);
   /* The help text: cut to the capacity, Boolean 1; the capacity comes back unchanged (it comes
      back as the text's length only when the text is shorter). */
-  r = NewRecord(PT_SIZE_GET_TEMPLATE_HELP + 11);
-  Put32(r + PT_M_GET_TEMPLATE_HELP_TEMPLATE, PT_INCOMING_TEMPLATE_ID);
-  Put32(r + PT_M_GET_TEMPLATE_HELP_CAPACITY, 10);
-  Put32(r + PT_M_GET_TEMPLATE_HELP_TEXT, PT_SIZE_GET_TEMPLATE_HELP);
-  CHECK(Process(0, PT_MSG_GET_TEMPLATE_HELP, r, &rc) == 1 && rc == PT_RC_OK &&
-            Get32(r + PT_M_GET_TEMPLATE_HELP_CAPACITY) == 10 &&
-            strlen((const char*)r + PT_SIZE_GET_TEMPLATE_HELP) == 10,
-        "PT_MSG_GET_TEMPLATE_HELP cut to its capacity");
-  free(r);
+  CHECK(HelpCutToTen(), "PT_MSG_GET_TEMPLATE_HELP cut to its capacity");
 }
 
 /* A second order (the host's handle 100 again: the first is gone), never shown. It is left to
@@ -658,28 +666,31 @@ static uint32_t SecondOrder(void) {
   char filled[2048];
   char* state;
   uint32_t blank;
-  int before;
+  int before, i;
   Replace("1=42\r\n4=0\r\n5=somewhere\r\n6=000\r\n10=4822123456\r\n30=77\r\n", noKeys, "", filled,
           sizeof filled);
   blank = Create(filled);
   ws.shown[0] = 0;
-  /* The directory does not answer the calling point's code: keys 5 and 30 stay as they were;
-     key 6 takes the code. */
+  /* Attaching party A identifies the calling point: key 6 takes its code. The directory does
+     not answer that code: keys 5 and 30 stay as they were. It answers "not found" (no element):
+     key 5 stays, key 30 becomes 0. */
   ws.callA = kCallA;
-  ws.settlement = 2;
-  CHECK(Ask(blank, PT_MSG_BLANK_ATTACH_CALL, kCallA) >= 0, "attach party A");
-  state = Save(blank);
-  CHECK(HasLine(state, "6=4822") && HasLine(state, "5=somewhere") && HasLine(state, "30=77"),
-        "no answer from the directory: keys 5 and 30 kept");
-  free(state);
-  /* It answers "not found" (no element): key 5 stays, key 30 becomes 0. */
-  CHECK(Ask(blank, PT_MSG_BLANK_DETACH_CALL, kCallA) >= 0, "detach party A");
-  ws.settlement = 1;
-  CHECK(Ask(blank, PT_MSG_BLANK_ATTACH_CALL, kCallA) >= 0, "attach party A again");
-  state = Save(blank);
-  CHECK(HasLine(state, "6=4822") && HasLine(state, "5=somewhere") && HasLine(state, "30=0"),
-        "\"not found\": key 5 kept, key 30 becomes 0");
-  free(state);
+  for (i = 0; i < 2; ++i) {
+    static const struct {
+      int settlement;
+      const char* key30;
+      const char* what;
+    } lookups[] = {{2, "30=77", "no answer from the directory: keys 5 and 30 kept"},
+                   {1, "30=0", "\"not found\": key 5 kept, key 30 becomes 0"}};
+    ws.settlement = lookups[i].settlement;
+    CHECK(Ask(blank, PT_MSG_BLANK_ATTACH_CALL, kCallA) >= 0, "attach party A");
+    state = Save(blank);
+    CHECK(HasLine(state, "6=4822") && HasLine(state, "5=somewhere") &&
+              HasLine(state, lookups[i].key30),
+          lookups[i].what);
+    free(state);
+    CHECK(Ask(blank, PT_MSG_BLANK_DETACH_CALL, kCallA) >= 0, "detach party A");
+  }
   ws.settlement = 0;
 
   /* Party B's call is not idle (state 1, the exchange already dialling) when dialling starts:
@@ -1072,14 +1083,7 @@ int main(int argc, char** argv) {
               Get32(r + PT_M_GET_TEMPLATE_IDS_LIST) == PT_INCOMING_TEMPLATE_ID,
           "the template ids after the stop");
     free(r);
-    r = NewRecord(PT_SIZE_GET_TEMPLATE_HELP + 11);
-    Put32(r + PT_M_GET_TEMPLATE_HELP_TEMPLATE, PT_INCOMING_TEMPLATE_ID);
-    Put32(r + PT_M_GET_TEMPLATE_HELP_CAPACITY, 10);
-    Put32(r + PT_M_GET_TEMPLATE_HELP_TEXT, PT_SIZE_GET_TEMPLATE_HELP);
-    CHECK(Process(0, PT_MSG_GET_TEMPLATE_HELP, r, &rc) == 1 && rc == PT_RC_OK &&
-              strlen((const char*)r + PT_SIZE_GET_TEMPLATE_HELP) == 10,
-          "the template help after the stop");
-    free(r);
+    CHECK(HelpCutToTen(), "the template help after the stop");
     r = NewRecord(PT_SIZE_GET_TYPE_OPTION);
     CHECK(Process(0, PT_MSG_GET_TYPE_OPTION, r, &rc) == 1 && rc == PT_RC_OK &&
               Get32(r + PT_M_GET_TYPE_OPTION_VALUE) == -1,
