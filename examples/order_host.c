@@ -962,7 +962,9 @@ int main(int argc, char** argv) {
   ws.connection = 0;
   /* PT_MSG_BLANK_EVENT17 is taken and changes nothing. */
   state = Save(blank);
+  Mark();
   CHECK(Ask(blank, PT_MSG_BLANK_EVENT17, 12345) == 12345, "PT_MSG_BLANK_EVENT17 is taken");
+  CHECK(askedCount == 0, "PT_MSG_BLANK_EVENT17 asks nothing");
   {
     char* after = Save(blank);
     CHECK(strcmp(state, after) == 0, "PT_MSG_BLANK_EVENT17 changes nothing");
