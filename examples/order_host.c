@@ -916,6 +916,7 @@ int main(int argc, char** argv) {
             Asked(PT_REQ_QUERY, 0, PT_QF_SERVICE_LIST) == 1,
         "the dial's end opens the tariff session again and asks the service list");
   CHECK(Ask(blank, PT_MSG_BLANK_CAN_START_TALK, 0) == 1, "the talk may start");
+  CHECK(Ask(blank, PT_MSG_BLANK_CAN_CHANGE_CALL, 'B') == 1, "no talk yet: B's call may change");
   ws.connectionState = 1;
   Mark();
   CHECK(Send(blank, PT_MSG_BLANK_TALK_START, NULL), "PT_MSG_BLANK_TALK_START");
@@ -976,6 +977,8 @@ int main(int argc, char** argv) {
      answers 1 (it checks nothing); PT_MSG_BLANK_ANNULATE checks and tells why: the shown
      form's operator through PT_REQ_BLANK_SHOW_MESSAGE, and the module's log in every case. */
   CHECK(Ask(blank, PT_MSG_BLANK_CAN_ANNULATE, 0) == 1, "PT_MSG_BLANK_CAN_ANNULATE answers 1");
+  CHECK(Ask(blank, PT_MSG_BLANK_CAN_CHANGE_CALL, 'B') == 0, "after a talk B's call may not change");
+  CHECK(Ask(blank, PT_MSG_BLANK_CAN_CLOSE, 0) == 1, "PT_MSG_BLANK_CAN_CLOSE answers 1");
   before = LogCount(REFUSED_ANNUL ": " TEXT_NO_ANNUL_WITH_TALK "\r\n");
   ws.shown[0] = 0;
   Mark();

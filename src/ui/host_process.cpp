@@ -71,7 +71,12 @@ StartRuntimeFolder::StartRuntimeFolder(const QString& fallback) {
     folder = fallback;
     if (folder.isEmpty() || QFileInfo::exists(folder)) return;
     QStringList missing;
-    for (QString f = folder; !QFileInfo::exists(f); f = QFileInfo(f).path()) missing << f;
+    for (QString f = folder; !QFileInfo::exists(f);) {
+      missing << f;
+      const QString up = QFileInfo(f).path();
+      if (up == f) break;  // a root that is not there: nothing above it to make
+      f = up;
+    }
     if (!QDir().mkpath(folder)) return;
     made_ = missing;
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
