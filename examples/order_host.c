@@ -9,16 +9,23 @@
 
    Steps: start; create a new order and show it; fill it through its state text (the blank made
    again from the state); attach the calling party; connect the called party; talk 95 seconds;
-   end the talk; archive; save; read the print placeholders; free; stop.
+   end the talk; the refusals of annulling and postponing an order with a talk; archive; save;
+   read the print placeholders; free. Then a second order that is never shown: the calling
+   point not found, a called party busy when dialling starts, and the refusals a host without a
+   form reads in the module's log. Stop, and what the module answers after it.
 
    Usage: order_host MODULE.so [PLACEHOLDER...]
    With names given, it also prints the value type the module answers for each of them after
    the order is archived ("placeholder NAME type T length N"), for the guide's check.
    Exit status 0 when every step did what the guide says, 1 on the first mismatch. */
+#define _POSIX_C_SOURCE 200809L /* readlink, opendir */
+#include <dirent.h>
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <unistd.h>
 
 #include "pt_module.h"
 
@@ -32,7 +39,8 @@ enum {
   kCallB = 22,      /* the called party's call */
   kConnection = 31, /* the connection between them */
   kTalkSeconds = 95,
-  kOrderedSeconds = 180
+  kOrderedSeconds = 180,
+  kDialValue = 5 /* the host's PT_PARAM_DIAL_VALUE */
 };
 
 /* ---- Little-endian access to records ---- */
@@ -88,6 +96,94 @@ static void Fail(const char* what) {
     if (!(cond)) Fail(what); \
   } while (0)
 
+/* ---- The module's log (docs/host-guide.md, sections 4 and 7) ---- */
+
+/* The module's texts, Windows-1251. */
+#define TEXT_NO_ANNUL_WITH_TALK                                                \
+  "\xcd\xe5\xeb\xfc\xe7\xff \xe0\xed\xed\xf3\xeb\xe8\xf0\xee\xe2\xe0\xf2\xfc " \
+  "\xe1\xeb\xe0\xed\xea\xe8 \xf1 "                                             \
+  "\xf0\xe0\xe7\xe3\xee\xe2\xee\xf0\xee\xec!"
+#define TEXT_NO_POSTPONE_WITH_TALK                                                           \
+  "\xcd\xe5\xeb\xfc\xe7\xff \xf1\xf2\xe0\xe2\xe8\xf2\xfc \xe2 \xee\xf7\xe5\xf0\xe5\xe4\xfc " \
+  "\xe1\xeb\xe0\xed\xea\xe8 "                                                                \
+  "\xf1 \xf0\xe0\xe7\xe3\xee\xe2\xee\xf0\xee\xec!"
+#define TEXT_NO_ANNUL_WITHOUT_MARKS                                            \
+  "\xcd\xe5\xeb\xfc\xe7\xff \xe0\xed\xed\xf3\xeb\xe8\xf0\xee\xe2\xe0\xf2\xfc " \
+  "\xe1\xeb\xe0\xed\xea\xe8 \xe1\xe5\xe7 "                                     \
+  "\xee\xf2\xec\xe5\xf2\xee\xea!"
+
+/* The log's line of a refused command: the command, the order's host handle, the reason. */
+#define REFUSED_ANNUL "Refused: PT_MSG_BLANK_ANNULATE of order 100"
+#define REFUSED_POSTPONE "Refused: PT_MSG_BLANK_POSTPONE of order 100"
+/* "Зависших объектов: 4", the objects still held at the stop */
+#define TEXT_LEFT_AT_STOP "\xc7\xe0\xe2\xe8\xf1\xf8\xe8\xf5 \xee\xe1\xfa\xe5\xea\xf2\xee\xe2: 4"
+
+/* The Logs folder beside the host executable: PT_HOST_EXE, else this program. */
+static void LogFolder(char* out, size_t room) {
+  const char* exe = getenv("PT_HOST_EXE");
+  char self[1024];
+  char* slash;
+  if (exe == NULL || *exe == 0) {
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    self[n > 0 ? n : 0] = 0;
+    exe = self;
+  }
+  snprintf(out, room, "%s", exe);
+  slash = strrchr(out, '/');
+  if (slash != NULL) {
+    slash[1] = 0;
+  } else {
+    out[0] = 0;
+  }
+  strncat(out, "Logs", room - strlen(out) - 1);
+}
+
+static int CountInFile(const char* path, const char* text) {
+  FILE* f = fopen(path, "rb");
+  char* all;
+  const char* at;
+  long size;
+  int n = 0;
+  if (f == NULL) return 0;
+  fseek(f, 0, SEEK_END);
+  size = ftell(f);
+  fseek(f, 0, SEEK_SET);
+  all = calloc(1, (size_t)(size > 0 ? size : 0) + 1);
+  if (all != NULL && size > 0 && fread(all, 1, (size_t)size, f) == (size_t)size) {
+    for (at = all; (at = strstr(at, text)) != NULL; at += strlen(text)) ++n;
+  }
+  free(all);
+  fclose(f);
+  return n;
+}
+
+/* How often `text` stands in the module's log: every Logs/YYYY_MM_DD/HH_MODULE.log. */
+static int LogCount(const char* text) {
+  char logs[1200], day[1500], file[1800];
+  DIR* days;
+  struct dirent* d;
+  int n = 0;
+  LogFolder(logs, sizeof logs);
+  days = opendir(logs);
+  if (days == NULL) return 0;
+  while ((d = readdir(days)) != NULL) {
+    DIR* hours;
+    struct dirent* h;
+    if (d->d_name[0] == '.') continue;
+    snprintf(day, sizeof day, "%s/%s", logs, d->d_name);
+    hours = opendir(day);
+    if (hours == NULL) continue;
+    while ((h = readdir(hours)) != NULL) {
+      if (h->d_name[0] == '.') continue;
+      snprintf(file, sizeof file, "%s/%s", day, h->d_name);
+      n += CountInFile(file, text);
+    }
+    closedir(hours);
+  }
+  closedir(days);
+  return n;
+}
+
 /* ---- The workstation's state ---- */
 
 static struct {
@@ -97,8 +193,16 @@ static struct {
   int32_t connectionState; /* 1 while the parties talk */
   int32_t limitFlag;       /* 1: the talk is within the warning time of its limit */
   int archived;            /* the host moved the order to the archive */
+  int annulled;            /* the host annulled the order */
   unsigned char dialAddress[PT_DIAL_ADDRESS_SIZE];
   int hasDialAddress;
+  int32_t warnTime;          /* PT_PARAM_WARN_TIME, 0: not answered (the module takes 30) */
+  int32_t callParam;         /* the last PT_REQ_CALL_SET_PARAM value, -1: none */
+  int settlement;            /* the directory: 0 finds the code, 1 answers "not found", 2 no
+                                answer */
+  char openServices[1026];   /* the services text of the last PT_QF_OPEN_SERVICE */
+  char finishServices[1026]; /* and of the last PT_QF_FINISH_SERVICE */
+  char shown[PT_R_SHOW_MESSAGE_CHARS + 1]; /* the last PT_REQ_BLANK_SHOW_MESSAGE text */
 } ws;
 
 /* The requests the module made since the last Mark(). */
@@ -106,7 +210,7 @@ enum { kMaxAsked = 8192 };
 static struct {
   int32_t code;
   uint32_t handle;
-  int32_t detail; /* query function, or party letter, or 0 */
+  int32_t detail; /* query function, party letter or parameter number, or 0 */
 } asked[kMaxAsked];
 static int askedCount = 0;
 static char lastSettlementCode[32];
@@ -125,6 +229,13 @@ static int Asked(int32_t code, uint32_t handle, int32_t detail) {
     }
   }
   return n;
+}
+
+static void CopyText(char* to, size_t room, const unsigned char* from) {
+  size_t n = strlen((const char*)from);
+  if (n >= room) n = room - 1;
+  memcpy(to, from, n);
+  to[n] = 0;
 }
 
 static void Answered(unsigned char* q) {
@@ -157,11 +268,10 @@ static int AnswerQuery(unsigned char* q) {
       break;
     case PT_QF_SETTLEMENT: {
       unsigned char* e = q + PT_Q_SETTLEMENT_ELEMENTS;
-      size_t n = strlen((const char*)q + PT_Q_SETTLEMENT_SEARCH_TEXT);
-      if (n >= sizeof lastSettlementCode) n = sizeof lastSettlementCode - 1;
-      memcpy(lastSettlementCode, q + PT_Q_SETTLEMENT_SEARCH_TEXT, n);
-      lastSettlementCode[n] = 0;
+      CopyText(lastSettlementCode, sizeof lastSettlementCode, q + PT_Q_SETTLEMENT_SEARCH_TEXT);
       if (Get32(q + PT_Q_SETTLEMENT_SEARCH_BY) != PT_Q_SETTLEMENT_BY_CODE) return 0;
+      if (ws.settlement == 2) return 0;
+      if (ws.settlement == 1) break; /* answered, no element counted: "not found" */
       PutText(e + PT_Q_SETTLEMENT_EL_CODE, "84822");
       PutText(e + PT_Q_SETTLEMENT_EL_NAMES, "Tver,Tverskaya");
       Put32(e + PT_Q_SETTLEMENT_EL_DIR_VALUE, 77);
@@ -171,13 +281,15 @@ static int AnswerQuery(unsigned char* q) {
     case PT_QF_PERMITTED_DURATION:
       Put32(q + PT_Q_PERMITTED_DURATION_DURATION, 3600);
       break;
-    case PT_QF_TALK_COST:
-      Put64(q + PT_Q_TALK_COST_COST, 12 * PT_MONEY_SCALE);
+    case PT_QF_TALK_COST: /* 12 for any talk, nothing for none */
+      Put64(q + PT_Q_TALK_COST_COST,
+            Get32(q + PT_Q_TALK_COST_DURATION) > 0 ? 12 * PT_MONEY_SCALE : 0);
       break;
     case PT_QF_SERVICES_COST:
       Put64(q + PT_Q_SERVICES_COST_COST, 2 * PT_MONEY_SCALE);
       break;
     case PT_QF_OPEN_SERVICE:
+      CopyText(ws.openServices, sizeof ws.openServices, q + PT_Q_OPEN_SERVICE_SERVICES);
       Put32(q + PT_Q_OPEN_SERVICE_SERVICE_ID, 5);
       Put32(q + PT_Q_OPEN_SERVICE_UPDATE_PERIOD, 30);
       Put32(q + PT_Q_OPEN_SERVICE_PERMITTED, 3600);
@@ -190,6 +302,7 @@ static int AnswerQuery(unsigned char* q) {
       Put64(q + PT_Q_UPDATE_SERVICE_COST, 3 * PT_MONEY_SCALE);
       break;
     case PT_QF_FINISH_SERVICE: /* 95 seconds and the express service: 15.5 */
+      CopyText(ws.finishServices, sizeof ws.finishServices, q + PT_Q_FINISH_SERVICE_SERVICES);
       Put64(q + PT_Q_FINISH_SERVICE_COST, 155 * PT_MONEY_SCALE / 10);
       break;
     default: /* number translation and the rest: not here, the module keeps the number */
@@ -207,6 +320,7 @@ static int32_t PT_CALL HostCallback(int32_t typeId, uint32_t handle, int32_t cod
   if (resultCode != NULL) *resultCode = PT_RC_OK;
   if (code == PT_REQ_QUERY && r != NULL) detail = Get32(r + PT_R_QUERY_RECORD + PT_Q_FUNCTION);
   if (code == PT_REQ_BLANK_GET_CALL && r != NULL) detail = r[PT_R_BLANK_GET_CALL_PARTY];
+  if (code == PT_REQ_GET_PARAM && r != NULL) detail = Get32(r + PT_R_GET_PARAM_NUMBER);
   if (askedCount < kMaxAsked) {
     asked[askedCount].code = code;
     asked[askedCount].handle = handle;
@@ -219,11 +333,22 @@ static int32_t PT_CALL HostCallback(int32_t typeId, uint32_t handle, int32_t cod
   }
   switch (code) {
     case PT_REQ_GET_PARAM:
-      if (Get32(r + PT_R_GET_PARAM_NUMBER) == PT_PARAM_OPERATOR_ID) {
+      if (detail == PT_PARAM_OPERATOR_ID) {
         Put32(r + PT_R_GET_PARAM_VALUE, kOperator);
         return 1;
       }
+      if (detail == PT_PARAM_DIAL_VALUE) {
+        Put32(r + PT_R_GET_PARAM_VALUE, kDialValue);
+        return 1;
+      }
+      if (detail == PT_PARAM_WARN_TIME && ws.warnTime > 0) {
+        Put32(r + PT_R_GET_PARAM_VALUE, ws.warnTime);
+        return 1;
+      }
       return 0; /* the access prefix and the rest: the module's defaults */
+    case PT_REQ_BLANK_SHOW_MESSAGE:
+      CopyText(ws.shown, sizeof ws.shown, r + PT_R_SHOW_MESSAGE_TEXT);
+      return 1;
     case PT_REQ_QUERY:
       return AnswerQuery(r + PT_R_QUERY_RECORD);
     /* The order. */
@@ -245,6 +370,11 @@ static int32_t PT_CALL HostCallback(int32_t typeId, uint32_t handle, int32_t cod
     case PT_REQ_BLANK_ARCHIVATE:
       ws.archived = 1;
       return 1;
+    case PT_REQ_BLANK_ANNULATE:
+      ws.annulled = 1;
+      return 1;
+    case PT_REQ_BLANK_POSTPONE: /* this workstation keeps no queue of postponed orders */
+      return 0;
     case PT_REQ_BLANK_GET_DB_KEY:
       Put32(r + PT_R_DB_KEY_VALUE, kOrderRecord);
       Put32(r + PT_R_DB_KEY_VALUE + 4, 0);
@@ -279,6 +409,9 @@ static int32_t PT_CALL HostCallback(int32_t typeId, uint32_t handle, int32_t cod
       memcpy(r + PT_R_CALL_TEXT, ws.dialAddress + PT_DIAL_NUMBER + 1,
              ws.dialAddress[PT_DIAL_NUMBER]);
       r[PT_R_CALL_TEXT + ws.dialAddress[PT_DIAL_NUMBER]] = 0;
+      return 1;
+    case PT_REQ_CALL_SET_PARAM:
+      ws.callParam = Get32(r + PT_R_VALUE);
       return 1;
     case PT_REQ_CALL_RELEASE:
       if (handle == kCallB) ws.stateB = 0;
@@ -479,7 +612,23 @@ static void PrintHelpNames(void) {
   free(r);
 }
 
-/* How each message tells a host that its room was too small (docs/host-guide.md, section 4). */
+/* PT_MSG_GET_TEMPLATE_HELP with room for 10 characters: answered, the text cut to them, the
+   capacity back unchanged. */
+static int HelpCutToTen(void) {
+  int32_t rc = -1;
+  unsigned char* r = NewRecord(PT_SIZE_GET_TEMPLATE_HELP + 11);
+  int ok;
+  Put32(r + PT_M_GET_TEMPLATE_HELP_TEMPLATE, PT_INCOMING_TEMPLATE_ID);
+  Put32(r + PT_M_GET_TEMPLATE_HELP_CAPACITY, 10);
+  Put32(r + PT_M_GET_TEMPLATE_HELP_TEXT, PT_SIZE_GET_TEMPLATE_HELP);
+  ok = Process(0, PT_MSG_GET_TEMPLATE_HELP, r, &rc) == 1 && rc == PT_RC_OK &&
+       Get32(r + PT_M_GET_TEMPLATE_HELP_CAPACITY) == 10 &&
+       strlen((const char*)r + PT_SIZE_GET_TEMPLATE_HELP) == 10;
+  free(r);
+  return ok;
+}
+
+/* How each message tells a host that its room was too small (docs/host-guide.md, section 7). */
 static void RoomChecks(uint32_t blank) {
   int32_t rc = -1;
   unsigned char* r = NewRecord(PT_SIZE_BLANK_SAVE);
@@ -506,15 +655,90 @@ static void RoomChecks(uint32_t blank) {
   free(r);
   /* The help text: cut to the capacity, Boolean 1; the capacity comes back unchanged (it comes
      back as the text's length only when the text is shorter). */
-  r = NewRecord(PT_SIZE_GET_TEMPLATE_HELP + 11);
-  Put32(r + PT_M_GET_TEMPLATE_HELP_TEMPLATE, PT_INCOMING_TEMPLATE_ID);
-  Put32(r + PT_M_GET_TEMPLATE_HELP_CAPACITY, 10);
-  Put32(r + PT_M_GET_TEMPLATE_HELP_TEXT, PT_SIZE_GET_TEMPLATE_HELP);
-  CHECK(Process(0, PT_MSG_GET_TEMPLATE_HELP, r, &rc) == 1 && rc == PT_RC_OK &&
-            Get32(r + PT_M_GET_TEMPLATE_HELP_CAPACITY) == 10 &&
-            strlen((const char*)r + PT_SIZE_GET_TEMPLATE_HELP) == 10,
-        "PT_MSG_GET_TEMPLATE_HELP cut to its capacity");
-  free(r);
+  CHECK(HelpCutToTen(), "PT_MSG_GET_TEMPLATE_HELP cut to its capacity");
+}
+
+/* A second order (the host's handle 100 again: the first is gone), never shown. It is left to
+   the stop. */
+static uint32_t SecondOrder(void) {
+  static const char* const noKeys[] = {NULL};
+  static const char* const noteKeys[] = {"15=", NULL};
+  char filled[2048];
+  char* state;
+  uint32_t blank;
+  int before, i;
+  Replace("1=42\r\n4=0\r\n5=somewhere\r\n6=000\r\n10=4822123456\r\n30=77\r\n", noKeys, "", filled,
+          sizeof filled);
+  blank = Create(filled);
+  ws.shown[0] = 0;
+  /* Attaching party A identifies the calling point: key 6 takes its code. The directory does
+     not answer that code: keys 5 and 30 stay as they were. It answers "not found" (no element):
+     key 5 stays, key 30 becomes 0. */
+  ws.callA = kCallA;
+  for (i = 0; i < 2; ++i) {
+    static const struct {
+      int settlement;
+      const char* key30;
+      const char* what;
+    } lookups[] = {{2, "30=77", "no answer from the directory: keys 5 and 30 kept"},
+                   {1, "30=0", "\"not found\": key 5 kept, key 30 becomes 0"}};
+    ws.settlement = lookups[i].settlement;
+    CHECK(Ask(blank, PT_MSG_BLANK_ATTACH_CALL, kCallA) >= 0, "attach party A");
+    state = Save(blank);
+    CHECK(HasLine(state, "6=4822") && HasLine(state, "5=somewhere") &&
+              HasLine(state, lookups[i].key30),
+          lookups[i].what);
+    free(state);
+    CHECK(Ask(blank, PT_MSG_BLANK_DETACH_CALL, kCallA) >= 0, "detach party A");
+  }
+  ws.settlement = 0;
+
+  /* Party B's call is not idle (state 1, the exchange already dialling) when dialling starts:
+     the module asks nothing and gives the call nothing. */
+  ws.callB = kCallB;
+  ws.stateB = 1;
+  CHECK(Ask(blank, PT_MSG_BLANK_ATTACH_CALL, kCallB) >= 0, "attach party B");
+  ws.callParam = -1;
+  Mark();
+  CHECK(Send(blank, PT_MSG_BLANK_DIAL_START, NULL), "PT_MSG_BLANK_DIAL_START");
+  CHECK(Asked(PT_REQ_GET_PARAM, 0, PT_PARAM_DIAL_VALUE) == 0 && ws.callParam == -1 &&
+            Asked(PT_REQ_CALL_SET_FLAG_1D, kCallB, -1) == 0,
+        "a party B in state 1 at the dial start is given nothing");
+  ws.stateB = 0;
+  CHECK(Ask(blank, PT_MSG_BLANK_CALL_STATE, kCallB) >= 0, "party B released");
+  CHECK(Ask(blank, PT_MSG_BLANK_DETACH_CALL, kCallB) >= 0, "party B detached");
+  ws.callB = 0;
+
+  /* Notes are on offer (CHECKED) and the order has none: no annul. No form is shown, so the
+     operator hears nothing; the reason is in the module's log. */
+  CHECK(Ask(blank, PT_MSG_BLANK_CAN_ANNULATE, 0) == 1, "PT_MSG_BLANK_CAN_ANNULATE answers 1");
+  before = LogCount(REFUSED_ANNUL ": " TEXT_NO_ANNUL_WITHOUT_MARKS "\r\n");
+  CHECK(Ask(blank, PT_MSG_BLANK_ANNULATE, 0) == 0, "an order without a note is not annulled");
+  CHECK(LogCount(REFUSED_ANNUL ": " TEXT_NO_ANNUL_WITHOUT_MARKS "\r\n") == before + 1,
+        "the log tells why the annul was refused");
+  CHECK(ws.shown[0] == 0, "no form: no message for the operator");
+
+  /* The host refuses its own part of a postponement: the log names the command, no reason. */
+  CHECK(Ask(blank, PT_MSG_BLANK_CAN_POSTPONE, 0) == 1, "an order without a talk may be postponed");
+  before = LogCount(REFUSED_POSTPONE "\r\n");
+  CHECK(Ask(blank, PT_MSG_BLANK_POSTPONE, 0) == 0, "the host did not postpone it");
+  CHECK(LogCount(REFUSED_POSTPONE "\r\n") == before + 1, "the log names the refused command");
+  /* The blank changed before it asked the host: it carries the status all the same. */
+  state = Save(blank);
+  CHECK(HasLine(state, "99.-1=1"), "status postponed although the host refused");
+  free(state);
+
+  /* With a note the order is annulled. */
+  state = Save(blank);
+  Replace(state, noteKeys, "15=CHECKED\r\n", filled, sizeof filled);
+  free(state);
+  CHECK(Send(blank, PT_MSG_FREE_OBJECT, NULL), "free the second order");
+  blank = Create(filled);
+  CHECK(Ask(blank, PT_MSG_BLANK_ANNULATE, 0) == 1 && ws.annulled, "annulled with a note");
+  state = Save(blank);
+  CHECK(HasLine(state, "99.-1=6"), "status annulled");
+  free(state);
+  return blank;
 }
 
 int main(int argc, char** argv) {
@@ -528,7 +752,7 @@ int main(int argc, char** argv) {
   char filled[2048];
   unsigned char field[16];
   Value v;
-  int i, t;
+  int i, t, before;
 
   if (argc < 2) {
     fprintf(stderr, "usage: %s MODULE.so [PLACEHOLDER...]\n", argv[0]);
@@ -669,12 +893,30 @@ int main(int argc, char** argv) {
   CHECK(Ask(blank, PT_MSG_BLANK_ATTACH_CALL, kCallB) >= 0, "attach party B");
   CHECK(Ask(blank, PT_MSG_BLANK_CAN_CONNECT_CALL, kCallB) == 1, "party B may be connected");
   CHECK(Asked(PT_REQ_QUERY, 0, PT_QF_OPEN_SERVICE) == 1, "the tariff service opened");
+  CHECK(strcmp(ws.openServices, "CHECKED,express") == 0,
+        "the services text: the notes (key 15) first, then the services (key 16)");
+  /* Party B's call is idle (state 0) when dialling starts: the module hands it the host's
+     PT_PARAM_DIAL_VALUE and clears its flag 1D. */
   ws.connection = kConnection;
+  ws.callParam = -1;
+  Mark();
   CHECK(Send(blank, PT_MSG_BLANK_DIAL_START, NULL), "PT_MSG_BLANK_DIAL_START");
+  CHECK(Asked(PT_REQ_GET_PARAM, 0, PT_PARAM_DIAL_VALUE) == 1 && ws.callParam == kDialValue &&
+            Asked(PT_REQ_CALL_SET_FLAG_1D, kCallB, -1) == 1,
+        "an idle party B is given the dial value at the dial start");
+  /* B answers: the module asks the call's charge information for the tariff service. */
   ws.stateB = 2;
+  Mark();
   CHECK(Ask(blank, PT_MSG_BLANK_CALL_STATE, kCallB) >= 0, "party B answered");
+  CHECK(Asked(PT_REQ_CALL_GET_CHARGE_INFO, kCallB, -1) == 1, "the charge information asked");
+  /* The end of dialling opens the tariff session for queries again and asks the offer. */
+  Mark();
   CHECK(Send(blank, PT_MSG_BLANK_DIAL_END, NULL), "PT_MSG_BLANK_DIAL_END");
+  CHECK(Asked(PT_REQ_QUERY, 0, PT_QF_OPEN_SESSION) == 1 &&
+            Asked(PT_REQ_QUERY, 0, PT_QF_SERVICE_LIST) == 1,
+        "the dial's end opens the tariff session again and asks the service list");
   CHECK(Ask(blank, PT_MSG_BLANK_CAN_START_TALK, 0) == 1, "the talk may start");
+  CHECK(Ask(blank, PT_MSG_BLANK_CAN_CHANGE_CALL, 'B') == 1, "no talk yet: B's call may change");
   ws.connectionState = 1;
   Mark();
   CHECK(Send(blank, PT_MSG_BLANK_TALK_START, NULL), "PT_MSG_BLANK_TALK_START");
@@ -692,21 +934,66 @@ int main(int argc, char** argv) {
   }
   CHECK(Asked(PT_REQ_CONN_SET_LIMIT_FLAG, kConnection, -1) == kTalkSeconds, "a flag each check");
   CHECK(Asked(PT_REQ_QUERY, 0, PT_QF_UPDATE_SERVICE) >= 3, "updates every period (30 s)");
+  /* The edge: the flag is 1 once fewer seconds are left than the warning time. 95 of 180 s
+     leave 85: a warning time of 85 s gives 0, one of 86 s gives 1. */
+  ws.warnTime = 85;
+  CHECK(Ask(blank, PT_MSG_BLANK_CHECK_TALK_LIMIT, 0) == 1 && ws.limitFlag == 0,
+        "exactly the warning time left: no flag");
+  ws.warnTime = 86;
+  CHECK(Ask(blank, PT_MSG_BLANK_CHECK_TALK_LIMIT, 0) == 1 && ws.limitFlag == 1,
+        "less than the warning time left: the flag");
+  ws.warnTime = 0;
   memset(field, 0, sizeof field);
   CHECK(GetField(blank, PT_FIELD_TALK_LIMIT, field, 4) && Get32(field) == kOrderedSeconds,
         "the talk limit is the ordered duration");
 
-  /* 8. End the talk: the parties hang up, the called party's call is released. */
+  /* 8. End the talk: the parties hang up, the called party's call is released. The value and
+     flag of PT_MSG_BLANK_TALK_END are the host's own: the talk stays 95 s (key 22, below). */
   {
     unsigned char end[PT_SIZE_BLANK_TALK_END];
     memset(end, 0, sizeof end);
     Put32(end + PT_HDR_SIZE, PT_SIZE_BLANK_TALK_END);
+    Put32(end + PT_M_BLANK_TALK_END_VALUE, 99999);
+    end[PT_M_BLANK_TALK_END_FLAG] = 1;
     CHECK(Send(blank, PT_MSG_BLANK_TALK_END, end), "PT_MSG_BLANK_TALK_END");
   }
   ws.stateB = 0;
   ws.connectionState = 0;
   CHECK(Ask(blank, PT_MSG_BLANK_CALL_STATE, kCallB) >= 0, "party B released");
   ws.connection = 0;
+  /* PT_MSG_BLANK_EVENT17 is taken and changes nothing. */
+  state = Save(blank);
+  Mark();
+  CHECK(Ask(blank, PT_MSG_BLANK_EVENT17, 12345) == 12345, "PT_MSG_BLANK_EVENT17 is taken");
+  CHECK(askedCount == 0, "PT_MSG_BLANK_EVENT17 asks nothing");
+  {
+    char* after = Save(blank);
+    CHECK(strcmp(state, after) == 0, "PT_MSG_BLANK_EVENT17 changes nothing");
+    free(after);
+  }
+  free(state);
+
+  /* An order with a talk may be neither annulled nor postponed. PT_MSG_BLANK_CAN_ANNULATE
+     answers 1 (it checks nothing); PT_MSG_BLANK_ANNULATE checks and tells why: the shown
+     form's operator through PT_REQ_BLANK_SHOW_MESSAGE, and the module's log in every case. */
+  CHECK(Ask(blank, PT_MSG_BLANK_CAN_ANNULATE, 0) == 1, "PT_MSG_BLANK_CAN_ANNULATE answers 1");
+  CHECK(Ask(blank, PT_MSG_BLANK_CAN_CHANGE_CALL, 'B') == 0, "after a talk B's call may not change");
+  CHECK(Ask(blank, PT_MSG_BLANK_CAN_CLOSE, 0) == 1, "PT_MSG_BLANK_CAN_CLOSE answers 1");
+  before = LogCount(REFUSED_ANNUL ": " TEXT_NO_ANNUL_WITH_TALK "\r\n");
+  ws.shown[0] = 0;
+  Mark();
+  CHECK(Ask(blank, PT_MSG_BLANK_ANNULATE, 0) == 0, "an order with a talk is not annulled");
+  CHECK(strcmp(ws.shown, TEXT_NO_ANNUL_WITH_TALK) == 0, "the form's operator is told why");
+  CHECK(Asked(PT_REQ_FORM_HIDDEN, 0, -1) == 1 && Asked(PT_REQ_FORM_SHOWN, 0, -1) == 1,
+        "the form lets the order go and shows it again");
+  CHECK(LogCount(REFUSED_ANNUL ": " TEXT_NO_ANNUL_WITH_TALK "\r\n") == before + 1,
+        "the log tells why the annul was refused");
+  CHECK(Ask(blank, PT_MSG_BLANK_CAN_POSTPONE, 0) == 0,
+        "PT_MSG_BLANK_CAN_POSTPONE: not with a talk");
+  before = LogCount(REFUSED_POSTPONE ": " TEXT_NO_POSTPONE_WITH_TALK "\r\n");
+  CHECK(Ask(blank, PT_MSG_BLANK_POSTPONE, 0) == 0, "an order with a talk is not postponed");
+  CHECK(LogCount(REFUSED_POSTPONE ": " TEXT_NO_POSTPONE_WITH_TALK "\r\n") == before + 1,
+        "the log tells why the postponement was refused");
 
   /* 9. Archive: the module settles the money (the tariff service finished) and asks the host
      to move the order. */
@@ -715,6 +1002,10 @@ int main(int argc, char** argv) {
   CHECK(Ask(blank, PT_MSG_BLANK_ARCHIVATE, 0) == 1, "archived");
   CHECK(ws.archived && Asked(PT_REQ_BLANK_ARCHIVATE, kOrder, -1) == 1, "the host archived it");
   CHECK(Asked(PT_REQ_QUERY, 0, PT_QF_FINISH_SERVICE) == 1, "the tariff service finished");
+  CHECK(strcmp(ws.finishServices, "CHECKED,express") == 0, "the services text at the finish");
+  CHECK(Asked(PT_REQ_BLANK_GET_TAR_ERROR, kOrder, -1) == 1 &&
+            Asked(PT_REQ_GET_TARIFF_ERROR_TEXT, 0, -1) == 1,
+        "archiving asks the tariff error and its text, also when nothing failed");
 
   /* 10. Save. */
   state = Save(blank);
@@ -773,7 +1064,42 @@ int main(int argc, char** argv) {
   CHECK(Asked(PT_REQ_SESSION_RELEASE, kSession, -1) == 1, "the session's object released");
   CHECK(Process(kSession, PT_MSG_FREE_OBJECT, NULL, &rc) == 0 && rc == PT_RC_OK,
         "a handle without an object answers 0");
+
+  /* 13. A second order, never shown; left to the stop with the objects it met. */
+  blank = SecondOrder();
+  before = LogCount(TEXT_LEFT_AT_STOP "\r\n");
   CHECK(finalize(&rc) == 1, "PT_Finalize");
+  CHECK(LogCount(TEXT_LEFT_AT_STOP "\r\n") == before + 1,
+        "the blank, the calls and the session left at the stop are freed and counted");
+
+  /* 14. After the stop, before a new start: no blank is made, the class messages answer, the
+     old blank handle names nothing, and the module may be started again. */
+  {
+    unsigned char* r = NewRecord(PT_SIZE_CREATE_BLANK);
+    Put32(r + PT_M_CREATE_BLANK_HOST_HANDLE, kOrder);
+    Put32(r + PT_M_CREATE_BLANK_KEY_LO, kOrderRecord);
+    CHECK(Process(0, PT_MSG_CREATE_BLANK, r, &rc) == 0 && rc == PT_RC_CREATE_FAILED &&
+              Get32(r + PT_M_CREATE_BLANK_HANDLE) == 0,
+          "no blank after the stop");
+    free(r);
+    r = NewRecord(PT_SIZE_GET_TEMPLATE_IDS + 4);
+    Put32(r + PT_M_GET_TEMPLATE_IDS_BYTES, 4);
+    CHECK(Process(0, PT_MSG_GET_TEMPLATE_IDS, r, &rc) == 1 && rc == PT_RC_OK &&
+              Get32(r + PT_M_GET_TEMPLATE_IDS_LIST) == PT_INCOMING_TEMPLATE_ID,
+          "the template ids after the stop");
+    free(r);
+    CHECK(HelpCutToTen(), "the template help after the stop");
+    r = NewRecord(PT_SIZE_GET_TYPE_OPTION);
+    CHECK(Process(0, PT_MSG_GET_TYPE_OPTION, r, &rc) == 1 && rc == PT_RC_OK &&
+              Get32(r + PT_M_GET_TYPE_OPTION_VALUE) == -1,
+          "the type option after the stop");
+    free(r);
+    CHECK(Ask(blank, PT_MSG_BLANK_HAS_CALL, 'A') == -1, "the old blank is gone");
+    CHECK(Process(blank, PT_MSG_BLANK_HAS_CALL, NULL, &rc) == 0 && rc == PT_RC_NO_OBJECT,
+          "an old blank handle answers PT_RC_NO_OBJECT");
+    CHECK(initialize(0, &typeId, &typeName, HostCallback, &rc) == 1, "a new start");
+    CHECK(finalize(&rc) == 1, "its stop");
+  }
   dlclose(library);
   /* The module's own code is unloaded; Qt stays loaded for the next load. */
   CHECK(dlopen(argv[1], RTLD_NOW | RTLD_NOLOAD) == NULL, "the module unloaded");

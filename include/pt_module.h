@@ -116,7 +116,10 @@ typedef int32_t(PT_CALL* PT_HostCallback)(int32_t blankTypeId, uint32_t handle, 
 PT_EXPORT int32_t PT_CALL PT_Initialize(uintptr_t appHandle, int32_t* typeId, const char** typeName,
                                         PT_HostCallback hostCallback, int32_t* resultCode);
 /* Stops the module: drops the callback, frees the form and every object still
-   registered, closes the log. */
+   registered, closes the log. Until the next PT_Initialize, PT_MSG_CREATE_BLANK
+   answers PT_RC_CREATE_FAILED, a blank handle from before answers
+   PT_RC_NO_OBJECT, and the class messages (template ids and help, type option)
+   answer as before. */
 PT_EXPORT int32_t PT_CALL PT_Finalize(int32_t* resultCode);
 /* Hands one message to the module. */
 PT_EXPORT int32_t PT_CALL PT_ProcessMessage(uint32_t handle, int32_t messageCode,
@@ -317,7 +320,7 @@ enum {
   PT_MSG_BLANK_UPDATE_FORM_STATE = 0x30014, /* no record */
   PT_MSG_BLANK_REFRESH_FORM = 0x30015,      /* no record */
   PT_MSG_BLANK_TIMER = 0x30016,             /* no record */
-  PT_MSG_BLANK_EVENT17 = 0x30017,           /* min 13: int32 in */
+  PT_MSG_BLANK_EVENT17 = 0x30017,           /* min 13: int32 in; the incoming blank ignores it */
   PT_MSG_BLANK_ATTACH_CALL = 0x30018,       /* min 13: call handle in */
   PT_MSG_BLANK_DETACH_CALL = 0x30019,       /* min 13: call handle in */
   PT_MSG_BLANK_CALL_EVENT = 0x3001A,        /* min 17: PT_M_BLANK_CALL_EVENT_* */
@@ -344,9 +347,9 @@ enum {
   PT_MSG_BLANK_CAN_ARCHIVATE = 0x30033,     /* min 13: Boolean out */
   PT_MSG_BLANK_CAN_ANNULATE = 0x30034,      /* min 13: Boolean out */
   PT_MSG_BLANK_CAN_POSTPONE = 0x30035,      /* min 13: Boolean out */
-  PT_MSG_BLANK_ARCHIVATE = 0x3003D,         /* min 13: Boolean out (0 when it may not) */
-  PT_MSG_BLANK_ANNULATE = 0x3003E,          /* min 13: Boolean out (0 when it may not) */
-  PT_MSG_BLANK_POSTPONE = 0x3003F,          /* min 13: Boolean out (0 when it may not) */
+  PT_MSG_BLANK_ARCHIVATE = 0x3003D,         /* min 13: Boolean out (0 when it may not; logged) */
+  PT_MSG_BLANK_ANNULATE = 0x3003E,          /* min 13: Boolean out (0 when it may not; logged) */
+  PT_MSG_BLANK_POSTPONE = 0x3003F,          /* min 13: Boolean out (0 when it may not; logged) */
   PT_MSG_BLANK_VALUES = 0x30040,            /* min 22, and 18 + 4 * count: PT_M_BLANK_VALUES_* */
   PT_MSG_BLANK_GET_STATE_CODE = 0x30041,    /* min 13: int32 out */
   PT_MSG_BLANK_CAN_ACCEPT_CALL = 0x30042    /* min 13: call handle in; Boolean out */
@@ -433,8 +436,8 @@ enum {
 
 /* PT_MSG_BLANK_TALK_END. */
 enum {
-  PT_M_BLANK_TALK_END_VALUE = 9, /* int32 in */
-  PT_M_BLANK_TALK_END_FLAG = 13, /* byte in */
+  PT_M_BLANK_TALK_END_VALUE = 9, /* int32 in: the host's own; not read by the incoming blank */
+  PT_M_BLANK_TALK_END_FLAG = 13, /* byte in: the host's own; not read by the incoming blank */
   PT_SIZE_BLANK_TALK_END = 14
 };
 
@@ -623,7 +626,8 @@ enum {
 /* ---- Host requests: call (handle: the call's host handle) ---- */
 enum {
   PT_REQ_CALL_GET_KIND = 0x20003,           /* size 13: int32 out; default 0 */
-  PT_REQ_CALL_GET_STATE = 0x20004,          /* size 13: byte out, 2: connected; default 0 */
+  PT_REQ_CALL_GET_STATE = 0x20004,          /* size 13: byte out: 0 idle, 2 connected, other
+                                               busy; default 0 */
   PT_REQ_CALL_GET_SELECT_FLAG = 0x20005,    /* size 13: byte out; default 0 */
   PT_REQ_CALL_GET_PARTY = 0x20006,          /* size 13: byte out 'A' or 'B'; default ' ' */
   PT_REQ_CALL_GET_LINE_PARAM = 0x2000B,     /* size 13: int32 out; default -1 */
@@ -635,9 +639,9 @@ enum {
   PT_REQ_CALL_SET_PARAM = 0x20014,          /* size 13: int32 in */
   PT_REQ_CALL_GET_DIAL_ADDRESS = 0x20015,   /* size 411: PT_R_DIAL_ADDRESS_* */
   PT_REQ_CALL_SET_DIAL_ADDRESS = 0x20016,   /* size 411: PT_R_DIAL_ADDRESS_* */
-  PT_REQ_CALL_SET_FLAG_18 = 0x20018,        /* size 13: int32 in, 0 or 1 */
+  PT_REQ_CALL_SET_FLAG_18 = 0x20018,        /* size 13: int32 in; the module sends only 0 */
   PT_REQ_CALL_HAS_LINE_DATA = 0x20019,      /* size 13: int32 out; default 0 */
-  PT_REQ_CALL_SET_FLAG_1D = 0x2001D,        /* size 13: int32 in, 0 or 1 */
+  PT_REQ_CALL_SET_FLAG_1D = 0x2001D,        /* size 13: int32 in; the module sends only 0 */
   PT_REQ_CALL_RELEASE = 0x2001E,            /* no record */
   PT_REQ_CALL_RESET = 0x2001F,              /* no record */
   PT_REQ_CALL_GET_ROUTE_TEXT = 0x20022,     /* size 146: PT_R_CALL_TEXT_* */
@@ -765,7 +769,7 @@ PT_LAYOUT_CHECK(PT_R_DB_KEY_SPARE + 4 == PT_SIZE_REQ_DB_KEY)
 
 /* ---- Host requests: connection (handle: the connection's host handle) ---- */
 enum {
-  PT_REQ_CONN_GET_STATE = 0x40002,      /* size 13: int32 out, 1: connected; default -1 */
+  PT_REQ_CONN_GET_STATE = 0x40002,      /* size 13: int32 out, 1: talking, 0: ended; default -1 */
   PT_REQ_CONN_SET_LIMIT_FLAG = 0x40008, /* size 13: int32 in, 1: within the warning time */
   PT_REQ_CONN_BREAK = 0x4000E           /* no record */
 };

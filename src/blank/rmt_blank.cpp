@@ -15,6 +15,7 @@
 #include "support/cp1251.h"
 #include "support/date_time.h"
 #include "support/format.h"
+#include "support/log.h"
 #include "wire/host_requests.h"
 #include "wire/record.h"
 
@@ -384,6 +385,18 @@ void tRMTBlank::ShowHostMessage(std::string_view text) {
 
 void tRMTBlank::ShowLastError() {
   if (!FLastError.empty()) ShowHostMessage(FLastError);
+}
+
+void tRMTBlank::LogRefusal(std::string_view command) const {
+  std::string line = "Refused: ";
+  line += command;
+  line += " of order " + std::to_string(Handle);
+  if (!FLastError.empty()) {
+    line += ": ";
+    // One log line: a host's tariff error text may carry line breaks.
+    for (char c : FLastError) line += static_cast<unsigned char>(c) < ' ' ? ' ' : c;
+  }
+  LogMessage(line);
 }
 
 // ---- Printing ----

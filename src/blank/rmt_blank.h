@@ -196,6 +196,9 @@ class tRMTBlank : public tInternalClass {
   void FormGone(const tBlankView* form);
   // The template id of this blank's kind: type number * 100 + 1000.
   int32_t TemplateId() const;
+  // Writes a refused command and its reason (FLastError, when there is one) to the module's log,
+  // where a host that shows no form reads why: "Refused: COMMAND of order HANDLE: reason".
+  void LogRefusal(std::string_view command) const;
 
   // ---- Fields ----
   uint32_t FSessionHandle;

@@ -78,6 +78,12 @@ double tIncomingMTF::GetCost() {
   return static_cast<double>(cost);
 }
 
+bool tIncomingMTF::CanPostpone() {
+  if (FTalkDuration == 0) return true;
+  FLastError = UiText(kUiTextNoPostponeWithTalk);
+  return false;
+}
+
 std::string tIncomingMTF::GetAllServices() const {
   return JoinLists(FServNotes, FServices);
 }

@@ -109,7 +109,8 @@ class tIncomingMTF : public tRMTBlank {
   bool CanAttachCall(char party) override;
   bool CanArchivate() override { return true; }
   bool CanAnnulate() override { return true; }
-  bool CanPostpone() override { return FTalkDuration == 0; }
+  // Not with a talk; the reason is kept in FLastError.
+  bool CanPostpone() override;
   // The readiness check: party A present, a phone to dial, a price for the order.
   bool CanExecute() override;
   bool CanDuplicate() override;

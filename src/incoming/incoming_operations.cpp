@@ -184,7 +184,8 @@ bool tIncomingMTF::Postpone() {
   SelectPartyACall();
   const bool hadConnection = GetConnection() != nullptr;
   if (Rounded(GetCost()) > 0 || FTalkDuration > 0) {
-    if (IsShown()) ShowHostMessage(UiText(kUiTextNoPostponeWithTalk));
+    FLastError = UiText(kUiTextNoPostponeWithTalk);
+    if (IsShown()) ShowLastError();
     return false;
   }
   if (CallRef b = GetCall('B'); b != nullptr && hadConnection) DropCall(b, FTarService);

@@ -120,6 +120,16 @@ char PartyAt(const Record& r, size_t offset) {
   return static_cast<char>(r.U8(offset));
 }
 
+// Archive, annul and postpone: a reason left from an earlier command is cleared first, and a
+// refusal leaves its own reason in the module's log for a host that shows no form.
+template <class Operation>
+bool RunClosing(tRMTBlank& blank, std::string_view command, Operation operation) {
+  blank.FLastError.clear();
+  const bool done = operation();
+  if (!done) blank.LogRefusal(command);
+  return done;
+}
+
 // Commands with a checked record; the result code is RC_OK on entry. Answers Success.
 bool RunRecordCommand(tRMTBlank& blank, int32_t code, const Record& r, int32_t* resultCode) {
   switch (code) {
@@ -233,13 +243,16 @@ bool RunRecordCommand(tRMTBlank& blank, int32_t code, const Record& r, int32_t* 
       WriteBool(r, blank.CanPostpone());
       return true;
     case PT_MSG_BLANK_ARCHIVATE:
-      WriteBool(r, blank.CanArchivate() && blank.Archivate(0));
+      WriteBool(r, RunClosing(blank, "PT_MSG_BLANK_ARCHIVATE",
+                              [&] { return blank.CanArchivate() && blank.Archivate(0); }));
       return true;
     case PT_MSG_BLANK_ANNULATE:
-      WriteBool(r, blank.CanAnnulate() && blank.Annulate(0));
+      WriteBool(r, RunClosing(blank, "PT_MSG_BLANK_ANNULATE",
+                              [&] { return blank.CanAnnulate() && blank.Annulate(0); }));
       return true;
     case PT_MSG_BLANK_POSTPONE:
-      WriteBool(r, blank.CanPostpone() && blank.Postpone());
+      WriteBool(r, RunClosing(blank, "PT_MSG_BLANK_POSTPONE",
+                              [&] { return blank.CanPostpone() && blank.Postpone(); }));
       return true;
     case PT_MSG_BLANK_VALUES: {
       // The record must hold every value its count announces.

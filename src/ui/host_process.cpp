@@ -69,8 +69,16 @@ StartRuntimeFolder::StartRuntimeFolder(const QString& fallback) {
   QString folder = QStringLiteral("/run/user/%1").arg(geteuid());
   if (!PrivateFolder(folder)) {
     folder = fallback;
-    if (folder.isEmpty() || QFileInfo::exists(folder) || !QDir().mkpath(folder)) return;
-    made_ = folder;
+    if (folder.isEmpty() || QFileInfo::exists(folder)) return;
+    QStringList missing;
+    for (QString f = folder; !QFileInfo::exists(f);) {
+      missing << f;
+      const QString up = QFileInfo(f).path();
+      if (up == f) break;  // a root that is not there: nothing above it to make
+      f = up;
+    }
+    if (!QDir().mkpath(folder)) return;
+    made_ = missing;
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!PrivateFolder(folder)) return;
   }
@@ -85,7 +93,11 @@ StartRuntimeFolder::~StartRuntimeFolder() {
   // Only an unset or empty variable was replaced.
   if (set_ && wasSet_) qputenv("XDG_RUNTIME_DIR", QByteArray());
   if (set_ && !wasSet_) qunsetenv("XDG_RUNTIME_DIR");
-  if (!made_.isEmpty()) QDir().rmdir(made_);
+  // A folder that holds something now (the log written while Qt started) stays, and so do
+  // the folders around it.
+  for (const QString& f : made_) {
+    if (!QDir().rmdir(f)) break;
+  }
 }
 
 void RouteQtMessagesToLog() {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <string>
 
 namespace pt {
@@ -39,7 +40,8 @@ class ScopedVariable {
 // While the module's application starts, a runtime folder that Qt takes without a word when the
 // host's XDG_RUNTIME_DIR is unset (Qt would print a warning and create /tmp/runtime-<user>): the
 // user's own /run/user/<uid>, else `fallback` made for the start (inside the log folder) and
-// removed again when empty. Nothing happens when the variable is set or the platform has none.
+// removed again, with every folder made for it that is then empty (the log folder itself when
+// nothing was logged). Nothing happens when the variable is set or the platform has none.
 class StartRuntimeFolder {
  public:
   explicit StartRuntimeFolder(const QString& fallback);
@@ -48,7 +50,8 @@ class StartRuntimeFolder {
   StartRuntimeFolder& operator=(const StartRuntimeFolder&) = delete;
 
  private:
-  QString made_;
+  // The folders made for the start, innermost first.
+  QStringList made_;
   bool set_ = false;
   bool wasSet_ = false;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host_folder.h"
+#include "link/code_page.h"
 #include "link/harness.h"
 #include "module_build.h"
 
@@ -306,6 +307,67 @@ TEST_F(BlankCommandsBoundary, TheHostMayFreeTheBlankWhileACommandRuns) {
   EXPECT_TRUE(freed);
   RecordBuilder after(PT_SIZE_BLANK_VALUE);
   EXPECT_EQ(Send(PT_MSG_BLANK_CAN_CLOSE, after, success), PT_RC_NO_OBJECT);
+}
+
+// Archive, annul and postpone refused through messages, with no form shown: the operator hears
+// nothing, and the module's log has the command, the order's host handle and the reason. An
+// annul the host refuses has changed the blank already, and shows it in the form.
+TEST_F(BlankCommandsBoundary, ARefusalWritesItsReasonToTheLog) {
+  struct Case {
+    const char* name;
+    int32_t code;
+    int32_t talkSeconds;
+    const char* line;    // UTF-8; the log holds it in Windows-1251
+    const char* status;  // the status line the state saves afterwards
+    bool formShown;      // the module showed the order in its form
+  } cases[] = {
+      {"annul with a talk", PT_MSG_BLANK_ANNULATE, 30,
+       "Refused: PT_MSG_BLANK_ANNULATE of order 10: Нельзя аннулировать бланки с разговором!\r\n",
+       "99.-1=-1\r\n", false},
+      {"postpone with a talk", PT_MSG_BLANK_POSTPONE, 30,
+       "Refused: PT_MSG_BLANK_POSTPONE of order 10: "
+       "Нельзя ставить в очередь бланки с разговором!\r\n",
+       "99.-1=-1\r\n", false},
+      // The host refuses its own part (its PT_REQ_BLANK_ANNULATE answers 0): no reason follows.
+      {"annul the host refuses", PT_MSG_BLANK_ANNULATE, 0,
+       "Refused: PT_MSG_BLANK_ANNULATE of order 10\r\n", "99.-1=6\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordBuilder talk(kFieldData + 4);
+    talk.I32(PT_M_BLANK_FIELD_TYPE, PT_FIELD_TALK_DURATION)
+        .I32(PT_M_BLANK_FIELD_DATA_OFFSET, kFieldData)
+        .I32(kFieldData, c.talkSeconds);
+    bool success = false;
+    ASSERT_EQ(Send(PT_MSG_BLANK_SET_FIELD, talk, success), PT_RC_OK);
+    host_.ClearRequests();
+    const std::string before = folder_.LogText();
+    RecordBuilder r(PT_SIZE_BLANK_VALUE);
+    EXPECT_EQ(Send(c.code, r, success), PT_RC_OK);
+    EXPECT_EQ(r.GetI32(PT_M_BLANK_VALUE), 0) << "refused";
+    EXPECT_TRUE(host_.RequestsWith(PT_REQ_BLANK_SHOW_MESSAGE).empty()) << "no form, no message";
+    const std::string log = folder_.LogText();
+    ASSERT_GE(log.size(), before.size());
+    EXPECT_NE(log.substr(before.size()).find(Utf8ToCp1251(c.line)), std::string::npos)
+        << Cp1251ToUtf8(log);
+    RecordBuilder save(PT_SIZE_BLANK_SAVE + 4096);
+    save.I32(PT_M_BLANK_SAVE_LENGTH, 4096);
+    ASSERT_EQ(Send(PT_MSG_BLANK_SAVE, save, success), PT_RC_OK);
+    const std::string state(reinterpret_cast<const char*>(save.data()) + PT_M_BLANK_SAVE_BUFFER,
+                            static_cast<size_t>(save.GetI32(PT_M_BLANK_SAVE_LENGTH)));
+    EXPECT_NE(state.find(c.status), std::string::npos) << state;
+    if (kModuleWithWindows) {
+      EXPECT_EQ(host_.RequestsWith(PT_REQ_FORM_SHOWN).empty(), !c.formShown);
+    }
+  }
+  // Done: nothing is logged.
+  host_.On(PT_REQ_BLANK_ANNULATE, [](uint32_t, uint8_t*) { return true; });
+  const std::string before = folder_.LogText();
+  RecordBuilder r(PT_SIZE_BLANK_VALUE);
+  bool success = false;
+  EXPECT_EQ(Send(PT_MSG_BLANK_ANNULATE, r, success), PT_RC_OK);
+  EXPECT_EQ(r.GetI32(PT_M_BLANK_VALUE), 1);
+  EXPECT_EQ(folder_.LogText(), before);
 }
 
 }  // namespace

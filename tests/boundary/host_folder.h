@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace pt::host {
@@ -31,6 +33,19 @@ class HostFolder {
   HostFolder& operator=(const HostFolder&) = delete;
 
   const std::filesystem::path& Path() const { return path_; }
+
+  // Every line the module logged here, from every hour file.
+  std::string LogText() const {
+    std::string all;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path_ / "Logs", ec)) return all;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(path_ / "Logs", ec)) {
+      if (!e.is_regular_file()) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return all;
+  }
 
  private:
   std::filesystem::path path_;

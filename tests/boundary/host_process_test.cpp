@@ -217,5 +217,22 @@ TEST_F(HostProcess, StartsPrintNothingChangeNothingAndWriteOnlyTheLog) {
   EXPECT_NE(log.find("Qt: "), std::string::npos) << "Qt's messages are in the log";
 }
 
+// Without XDG_RUNTIME_DIR the module gives Qt a runtime folder of its own inside the log folder
+// while it starts: a start and a stop that log nothing take it away again, the log folder with
+// it, and leave the host's folder as it was.
+TEST_F(HostProcess, AStartThatLogsNothingLeavesNoLogFolder) {
+  TestEnvironment env;
+  for (const char* name :
+       {"XDG_RUNTIME_DIR", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "QT_LOGGING_RULES"}) {
+    env.Set(name, std::nullopt);
+  }
+  const std::set<std::string> before = EntriesUnder(folder_.Path());
+  Harness host;
+  ASSERT_EQ(host.Initialize(), 1);
+  EXPECT_EQ(host.Finalize(), 1);
+  EXPECT_EQ(folder_.LogText(), "");
+  EXPECT_EQ(EntriesUnder(folder_.Path()), before);
+}
+
 }  // namespace
 }  // namespace pt::host

@@ -346,6 +346,44 @@ TEST_F(IncomingFlow, AnnulRefusals) {
   EXPECT_TRUE(plain->Annulate(0));
 }
 
+// Archiving breaks the order's connection unless its parties talk (state 1); annulling breaks it
+// unless it has ended (state 0). -1 is what an unanswered state reads. Every closing operation
+// of an order with a connection releases party B's call while it holds the line, and the form's
+// duplicate command is refused while the parties talk.
+TEST_F(IncomingFlow, ClosingFollowsTheConnectionsState) {
+  struct Case {
+    int32_t state;
+    bool archiveBreaks;
+    bool annulBreaks;
+  } cases[] = {{1, false, true}, {0, true, false}, {-1, true, true}, {3, true, true}};
+  enum Operation { kArchive, kAnnul, kPostpone };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    connection_ = kConn;
+    connState_ = c.state;
+    EXPECT_EQ(NewOrder()->CanDuplicate(), c.state != 1);
+    for (Operation operation : {kArchive, kAnnul, kPostpone}) {
+      SCOPED_TRACE(operation);
+      auto blank = NewOrder();
+      blank->FServNotes = "N1";
+      talkCost_ = 0;
+      callB_ = kCallB;
+      stateB_ = 2;
+      host_.requests.clear();
+      // The break and the release come whatever the host answers at the end.
+      static_cast<void>(operation == kArchive ? blank->Archivate(0)
+                        : operation == kAnnul ? blank->Annulate(0)
+                                              : blank->Postpone());
+      const bool breaks = operation == kArchive ? c.archiveBreaks
+                          : operation == kAnnul ? c.annulBreaks
+                                                : false;
+      EXPECT_EQ(host_.With(PT_REQ_CONN_BREAK).size(), breaks ? 1u : 0u);
+      EXPECT_EQ(host_.With(PT_REQ_CALL_RELEASE).size(), 1u) << "party B's call let go";
+    }
+  }
+  callB_ = 0;
+}
+
 TEST_F(IncomingFlow, Postpone) {
   auto talked = NewOrder();
   talked->FTalkDuration = 5;

@@ -505,6 +505,11 @@ TEST_F(MoneyFlow, PostponingATalkedOrderIsRefusedAloudOnlyOnScreen) {
                     : std::vector<std::string>{});
     EXPECT_TRUE(host_.With(PT_REQ_BLANK_POSTPONE).empty());
     EXPECT_EQ(blank->FStatus, -1);
+    // The reason is kept, shown or not, for the log of a refused command.
+    EXPECT_EQ(blank->FLastError, W("Нельзя ставить в очередь бланки с разговором!"));
+    blank->FLastError.clear();
+    EXPECT_FALSE(blank->CanPostpone());
+    EXPECT_EQ(blank->FLastError, W("Нельзя ставить в очередь бланки с разговором!"));
   }
 }
 
