@@ -418,8 +418,11 @@ void TfmIncomingMTF::LoadFromBlank() {
   };
   reload(lbxSLNotes, blank->GetServNotes());
   reload(lbxServices, blank->GetServices());
+  // The blank ends every line of its notes with a line break; the memo shows the lines, so the
+  // break after the last one is not a line of its own (the notes read back as they were saved).
   QString notes = FromCp1251(blank->FNotes);
   notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  if (notes.endsWith(QLatin1Char('\n'))) notes.chop(1);
   mmNotes->setPlainText(notes);
   ShowTalkInfo();
   ClearModifiedFlags();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/keyboard_return.h"
+
 class QListWidget;
 
 namespace pt {
@@ -68,6 +70,7 @@ class TShowListForm : public QDialog {
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void done(int result) override;
 
  private:
   bool PreviewKey(QKeyEvent* event);
@@ -76,6 +79,7 @@ class TShowListForm : public QDialog {
   int itemHeight_;
   int tabDistance_ = 1;
   bool checkList_ = false;
+  tKeyboardReturn keyboardReturn_;
 };
 
 // One line of `lines`: (x, y) in the anchor's client coordinates (without an anchor, on the

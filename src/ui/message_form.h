@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "support/message_dialog.h"
+#include "ui/keyboard_return.h"
 
 class QKeyEvent;
 class QPushButton;
@@ -47,12 +48,16 @@ class TMessageForm : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  // The window the question was asked over has the keyboard again before the dialog goes.
+  void done(int result) override;
 
  private:
   int32_t FTimer = 0;  // the timer's id in the timer port; 0: none
   int32_t FCountdown;
   uint16_t FTimeoutResult;
   QPushButton* cancelButton_ = nullptr;
+  tKeyboardReturn keyboardReturn_;
 };
 
 // The dialog for a message (Windows-1251, lines separated by CR LF), built and not shown; its
