@@ -42,11 +42,18 @@
 #include "link/name_values.h"
 #include "operator/offscreen_screen.h"
 
+#if defined(PT_HAVE_XCB)
+#include <xcb/xcb.h>
+
+#include <cstring>
+#endif
+
 namespace pt::host {
 namespace {
 
 constexpr uint16_t kVkF2 = 0x71, kVkF3 = 0x72, kVkF4 = 0x73, kVkF5 = 0x74, kVkF7 = 0x76,
                    kVkF8 = 0x77, kVkF9 = 0x78;
+constexpr uint16_t kVkF6 = 0x75;
 constexpr uint16_t kDeskKeys[] = {kVkF2, kVkF3, kVkF4, kVkF5, kVkF7, kVkF8, kVkF9};
 constexpr int kContinueEvery = 30;  // seconds between talk-continue messages
 
@@ -82,6 +89,39 @@ std::string ItemName(std::string name) {
     }
   }
   return name.substr(at);
+}
+
+// The host's window message that turns the form's pages (forward, or back), sent to the form's
+// window as the module's header describes; false where the platform has no such messages.
+bool PostPageMessage(QWidget* form, bool back) {
+#if defined(PT_HAVE_XCB)
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (form == nullptr || x11 == nullptr || x11->connection() == nullptr) return false;
+  xcb_connection_t* c = x11->connection();
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      c,
+      xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(PT_WINDOW_MESSAGE_ATOM)),
+                      PT_WINDOW_MESSAGE_ATOM),
+      nullptr);
+  if (atom == nullptr) return false;
+  xcb_client_message_event_t event;
+  std::memset(&event, 0, sizeof event);
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = static_cast<xcb_window_t>(form->winId());
+  event.type = atom->atom;
+  event.data.data32[0] = PT_WM_NEXT_PAGE;
+  event.data.data32[1] = back ? 1 : 0;
+  std::free(atom);
+  xcb_send_event(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&event));
+  xcb_flush(c);
+  return true;
+#else
+  (void)form;
+  (void)back;
+  return false;
+#endif
 }
 
 QPushButton* Button(QWidget* parent, QLayout* layout, const char* name, const QString& text) {
@@ -394,6 +434,13 @@ OperatorDesk::OperatorDesk(ExchangeDb& db, const std::string& modulePath)
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   QObject::connect(quit, &QAction::triggered, &p.window, [this] { p_->window.close(); });
   // The function keys work in the workstation's window as in the form.
+  for (const bool back : {false, true}) {
+    auto* shortcut = new QShortcut(
+        QKeySequence(back ? Qt::SHIFT | Qt::Key_F6 : QKeyCombination(Qt::Key_F6)), &p.window);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, &p.window,
+                     [back] { PostPageMessage(ModuleForm(), back); });
+  }
   for (uint16_t key : kDeskKeys) {
     auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F1 + (key - 0x70)), &p.window);
     shortcut->setContext(Qt::WindowShortcut);
@@ -456,6 +503,13 @@ OperatorDesk::OperatorDesk(ExchangeDb& db, const std::string& modulePath)
   p.ws.Host().On(PT_REQ_KEY, [this](uint32_t handle, uint8_t* record) {
     const bool answered = p_->ws.Answer(PT_REQ_KEY, handle, record);
     const auto key = static_cast<uint16_t>(record[PT_R_KEY_CODE] | record[PT_R_KEY_CODE + 1] << 8);
+    if (key == kVkF6) {
+      // F6 turns the form's pages forward, Shift+F6 back: every page is reached by keys.
+      const bool back = (record[PT_R_KEY_SHIFT] & PT_SHIFT_SHIFT) != 0;
+      record[PT_R_KEY_HANDLED] = 1;
+      QTimer::singleShot(0, &p_->window, [back] { PostPageMessage(ModuleForm(), back); });
+      return true;
+    }
     if (std::find(std::begin(kDeskKeys), std::end(kDeskKeys), key) == std::end(kDeskKeys)) {
       return answered;
     }

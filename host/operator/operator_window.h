@@ -5,6 +5,7 @@
 // The function keys the form does not handle come to the workstation as key requests:
 //   F2 take the waiting call   F3 connect and dial the called party   F4 end the talk
 //   F5 attach the waiting call (or call the calling point back) as the order's party A
+//   F6 the form's next page, Shift+F6 its previous page (the host's page message)
 //   F7 annul   F8 archive   F9 postpone
 // A closed order is shown read-only in the module's form; nothing of it is written.
 #pragma once

@@ -61,6 +61,8 @@ class TShowListForm : public QDialog {
   QListWidget* lbItems;
   QListWidget* clbItems;
   int32_t FChosenIndex = -1;
+  // The form that opened the chooser has the keyboard again before the chooser goes.
+  void done(int result) override;
 
  protected:
   // Key preview: Enter takes the selected line, Esc cancels; a left press in lbItems takes the
@@ -70,7 +72,6 @@ class TShowListForm : public QDialog {
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void done(int result) override;
 
  private:
   bool PreviewKey(QKeyEvent* event);

@@ -45,12 +45,12 @@ class TMessageForm : public QDialog {
 
   // The window's own close command answers kMrCancel.
   void reject() override;
+  // The window the question was asked over has the keyboard again before the dialog goes.
+  void done(int result) override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  // The window the question was asked over has the keyboard again before the dialog goes.
-  void done(int result) override;
 
  private:
   int32_t FTimer = 0;  // the timer's id in the timer port; 0: none

@@ -32,7 +32,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableWidget>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWindow>
 
@@ -712,7 +714,8 @@ QWidget* OpenChooser() {
 // xdotool's words that put the pointer on the middle of a widget.
 std::vector<std::string> PointerTo(const QWidget* w, const QPoint& local) {
   const QPoint at = w->mapToGlobal(local);
-  return {"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y())};
+  // No --sync: xdotool would wait for ever when the pointer is there already.
+  return {"mousemove", std::to_string(at.x()), std::to_string(at.y())};
 }
 
 // The module's log files under the host's folder, read together.
@@ -879,6 +882,36 @@ TEST(Window, AShiftAtTheOperatorWindow) {
     watch.stop();
     EXPECT_FALSE(vanished) << "the form stays while the chooser is used";
 
+    // A free note typed into the memo; the order leaves the form and comes back by the Form
+    // button: the memo holds the note as typed (no line added), and more text follows on its line.
+    auto* pages = ShownForm()->findChild<QTabBar*>(QStringLiteral("tbsPages"));
+    auto* memo = ShownForm()->findChild<QPlainTextEdit*>(QStringLiteral("mmNotes"));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_NE(memo, nullptr);
+    auto typeNote = [&](const char* text, const QString& after) {
+      pages->setCurrentIndex(1);
+      ASSERT_TRUE(PumpUntil([&] { return memo->isVisible(); }, 30000));
+      memo->setFocus();
+      memo->moveCursor(QTextCursor::End);
+      ASSERT_TRUE(PumpUntil([&] { return memo->hasFocus() && formActive(); }, 30000));
+      ASSERT_EQ(XdoTool({"type", "--delay", "40", text}), 0);
+      ASSERT_TRUE(PumpUntil([&] { return memo->toPlainText() == after; }, 30000))
+          << memo->toPlainText().toStdString();
+    };
+    auto formAgain = [&] {
+      formKey("Escape");
+      ASSERT_TRUE(PumpUntil([] { return ShownForm() == nullptr; }, 30000));
+      ASSERT_EQ(XdoTool(PointerTo(show, show->rect().center())), 0);
+      ASSERT_EQ(XdoTool({"click", "1"}), 0);
+      ASSERT_TRUE(PumpUntil(formActive, 30000)) << desk.LastLine();
+    };
+    typeNote("call back", QStringLiteral("call back"));
+    formAgain();
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("call back")) << "the note as it was saved";
+    typeNote(" soon", QStringLiteral("call back soon"));
+    formAgain();
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("call back soon"));
+
     // F9 in the form postpones order 1; Esc lets it go.
     formKey("F9");
     ASSERT_TRUE(PumpUntil([&] { return queueOf(first) == host::Queue::kPostponed; }, 30000))
@@ -892,6 +925,13 @@ TEST(Window, AShiftAtTheOperatorWindow) {
     ASSERT_TRUE(PumpUntil([&] { return desk.CurrentOrderId() != first; }, 30000));
     second = desk.CurrentOrderId();
     phonesTyped("3123457");
+    // Every page of the form by keys: F6 forward, Shift+F6 back (the host's page message).
+    auto* tabs = ShownForm()->findChild<QTabBar*>(QStringLiteral("tbsPages"));
+    for (const auto& [k, page] : std::vector<std::pair<const char*, int>>{
+             {"F6", 1}, {"F6", 2}, {"shift+F6", 1}, {"shift+F6", 0}}) {
+      formKey(k);
+      ASSERT_TRUE(PumpUntil([&] { return tabs->currentIndex() == page; }, 30000)) << k;
+    }
     QAction* archiveItem = ShownForm()->findChild<QAction*>(QStringLiteral("miArchivate"));
     ASSERT_NE(archiveItem, nullptr);
     KeyScript archiving({
@@ -992,6 +1032,8 @@ TEST(Window, AShiftAtTheOperatorWindow) {
   const NameValueList a(Utf8ToCp1251(one->state));
   EXPECT_EQ(a.Value("10"), "3123456") << one->state;
   EXPECT_EQ(a.Value("22"), std::to_string(talked)) << "the talk after the order came back";
+  EXPECT_EQ(a.Value("17.Count"), "1") << one->state;
+  EXPECT_EQ(a.Value("17.0"), "call back soon");
   EXPECT_FALSE(a.Value("15").empty()) << "the note marked in the chooser";
   EXPECT_FALSE(a.Value("23").empty()) << "the talk is paid";
   EXPECT_EQ(HistoryLines(one->state, "Отложен"), 1u) << one->state;
