@@ -230,6 +230,8 @@ class Workstation {
   // Applies the exchange's rule for the command; false when it refuses (the reason goes to the
   // operator).
   bool MoveOrder(OrderModel& o, OrderCommand command, RequestEvent& e);
+  // A call of the order released and detached (`what` names the message for the narration).
+  void ReleaseCall(uint32_t order, uint32_t call, const char* what);
   uint32_t NewHandle() { return nextHandle_++; }
   SendResult Sent(const char* what, SendResult r);
   void Narrate(const std::string& line);

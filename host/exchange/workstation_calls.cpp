@@ -151,30 +151,25 @@ void Workstation::ReleaseCalledParty(uint32_t order) {
   if (ConnectionModel* c = Connection(o->connection)) c->state = 0;
   o->connection = 0;
   o->talking = false;
-  CallModel* b = Call(o->callB);
-  if (b == nullptr) return;
-  const uint32_t call = o->callB;
-  // The exchange releases the call and tells the blank; the call is then no longer the order's.
-  b->state = 0;
-  RecordBuilder state(PT_SIZE_BLANK_VALUE);
-  state.I32(PT_M_BLANK_VALUE, static_cast<int32_t>(call));
-  Sent("MSG_BLANK_CALL_STATE (party B released)", Send(order, PT_MSG_BLANK_CALL_STATE, state));
-  AttachCall(order, call, false);
-  // The blank does not look at its form when a call leaves it: the exchange asks the form to
-  // follow (the phones may be edited again once the called party is gone).
-  Sent("MSG_BLANK_UPDATE_FORM_STATE", SendBare(order, PT_MSG_BLANK_UPDATE_FORM_STATE));
+  ReleaseCall(order, o->callB, "MSG_BLANK_CALL_STATE (party B released)");
 }
 
 void Workstation::ReleaseCallingParty(uint32_t order) {
-  OrderModel* o = Order(order);
-  CallModel* a = o != nullptr ? Call(o->callA) : nullptr;
-  if (a == nullptr) return;
-  const uint32_t call = o->callA;
-  a->state = 0;
+  const OrderModel* o = Order(order);
+  if (o != nullptr) ReleaseCall(order, o->callA, "MSG_BLANK_CALL_STATE (party A released)");
+}
+
+void Workstation::ReleaseCall(uint32_t order, uint32_t call, const char* what) {
+  CallModel* c = Call(call);
+  if (c == nullptr) return;
+  // The exchange releases the call and tells the blank; the call is then no longer the order's.
+  c->state = 0;
   RecordBuilder state(PT_SIZE_BLANK_VALUE);
   state.I32(PT_M_BLANK_VALUE, static_cast<int32_t>(call));
-  Sent("MSG_BLANK_CALL_STATE (party A released)", Send(order, PT_MSG_BLANK_CALL_STATE, state));
+  Sent(what, Send(order, PT_MSG_BLANK_CALL_STATE, state));
   AttachCall(order, call, false);
+  // The blank does not look at its form when a call leaves it: the exchange asks the form to
+  // follow (the phones may be edited again once the called party is gone).
   Sent("MSG_BLANK_UPDATE_FORM_STATE", SendBare(order, PT_MSG_BLANK_UPDATE_FORM_STATE));
 }
 

@@ -288,6 +288,12 @@ struct OperatorDesk::Parts {
                 (b->state == 2 ? " connected" : " released");
       }
     }
+    if (viewing != 0) {
+      if (auto shown = db.OrderById(viewing)) {
+        text = "the form shows order " + std::to_string(shown->orderNumber) + " (" +
+               OrderStatusName(shown->status) + ") for reading; in hand: " + text;
+      }
+    }
     call->setText(Q(text));
     talk->setText(Q(talking ? "talking " + FormatDateTime("nn:ss", talked / 86400.0)
                             : "no talk (" + std::to_string(talked) + " s)"));

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "exchange/order_life.h"
+#include "fixtures/history_lines.h"
 #include "scenario_fixture.h"
 
 namespace pt::host {
@@ -75,16 +76,6 @@ struct RulesCase {
   int32_t status;
   int charges;  // how many times the talk's minute is paid
 };
-
-// How often a line of history appears in a saved state.
-size_t HistoryLines(const std::string& stateUtf8, const char* text) {
-  size_t n = 0;
-  for (size_t at = stateUtf8.find(text); at != std::string::npos;
-       at = stateUtf8.find(text, at + 1)) {
-    ++n;
-  }
-  return n;
-}
 
 class ExchangeRules : public ScenarioTest, public ::testing::WithParamInterface<RulesCase> {
  protected:

@@ -40,6 +40,7 @@
 
 #include "exchange/exchange_db.h"
 #include "exchange/workstation.h"
+#include "fixtures/history_lines.h"
 #include "forms/custom_form.h"
 #include "link/harness.h"
 #include "operator/operator_window.h"
@@ -73,14 +74,21 @@ bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
   return done();
 }
 
-// Runs xdotool with the arguments, pumping the main context while it works; its exit status.
-int XdoTool(std::vector<std::string> args) {
+// Starts xdotool with the arguments; its process id, 0 when it could not start.
+pid_t StartXdoTool(std::vector<std::string> args) {
   args.insert(args.begin(), "xdotool");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return 0;
+  return pid;
+}
+
+// Runs xdotool with the arguments, pumping the main context while it works; its exit status.
+int XdoTool(std::vector<std::string> args) {
+  const pid_t pid = StartXdoTool(std::move(args));
+  if (pid == 0) return -1;
   int status = -1;
   PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 10000);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -173,16 +181,8 @@ class KeyScript {
   }
   void Tick() {
     if (!Reap(false) || next_ >= steps_.size() || !steps_[next_].ready()) return;
-    std::vector<std::string> args = steps_[next_].keys;
-    args.insert(args.begin(), "xdotool");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawnp(&running_, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) {
-      running_ = 0;
-      return;
-    }
-    ++next_;
+    running_ = StartXdoTool(steps_[next_].keys);
+    if (running_ != 0) ++next_;
   }
 
   std::vector<Step> steps_;
@@ -728,16 +728,6 @@ std::string ModuleLog(const std::filesystem::path& dir) {
     log += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   return log;
-}
-
-// How often a line of history appears in a saved state.
-size_t HistoryLines(const std::string& stateUtf8, const char* text) {
-  size_t n = 0;
-  for (size_t at = stateUtf8.find(text); at != std::string::npos;
-       at = stateUtf8.find(text, at + 1)) {
-    ++n;
-  }
-  return n;
 }
 
 // A shift at the operator's workstation, typed as an operator types and synchronised on what the
