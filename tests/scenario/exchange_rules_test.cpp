@@ -247,5 +247,24 @@ INSTANTIATE_TEST_SUITE_P(
                   1}),
     [](const ::testing::TestParamInfo<RulesCase>& info) { return std::string(info.param.name); });
 
+// The exchange takes no channel for an order without a number to dial: the connect is refused
+// with that reason, and no call of party B is made.
+class ConnectRules : public ScenarioTest {};
+
+TEST_F(ConnectRules, NoChannelIsTakenWithoutANumberToDial) {
+  Run(R"([
+    {"do": "session", "operator": 17},
+    {"do": "create", "order": "o"},
+    {"do": "call", "call": "A", "party": "A", "ani": "4957654321", "channel": 5, "state": 2},
+    {"do": "attach", "order": "o", "call": "A"},
+    {"do": "connect", "order": "o", "channel": 7, "expect": "refused"}
+  ])");
+  EXPECT_EQ(runner_->CallNamed("B"), 0u);
+  EXPECT_EQ(ws_->Order(runner_->OrderNamed("o"))->callB, 0u);
+  EXPECT_NE(narration_.str().find("the order has no number to dial: no channel is taken"),
+            std::string::npos)
+      << narration_.str();
+}
+
 }  // namespace
 }  // namespace pt::host
