@@ -945,6 +945,15 @@ bool OperatorDesk::OpenOrder(int64_t id) {
 
 void OperatorDesk::RefreshViews() {
   Parts& p = *p_;
+  // A waiting call the form's own menu attached to the order in hand no longer waits.
+  if (const OrderModel* o = p.ws.Order(p.order)) {
+    for (size_t i = p.calls.size(); i-- > 0;) {
+      if (p.calls[i].call == o->callA || p.calls[i].call == o->callB) {
+        p.calls.erase(p.calls.begin() + static_cast<std::ptrdiff_t>(i));
+        delete p.waiting->takeItem(static_cast<int>(i));
+      }
+    }
+  }
   RefreshOrders();
   p.UpdateCall();
   p.UpdateButtons();
