@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QTabBar>
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,18 @@ int TakeSnapshot(const SnapshotRequest& request, std::ostream& err) {
   // application is made first so that the module works in it, as in a host with windows of its
   // own.
   const OffscreenScreen screen;
+  // What the offscreen platform notes (no window masks, no raising, the runtime folder) is none
+  // of the user's business: only Qt's critical messages reach stderr.
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) {
+          std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        }
+      });
+  struct Restore {
+    QtMessageHandler handler;
+    ~Restore() { qInstallMessageHandler(handler); }
+  } restore{previous};
   int argc = 1;
   char name[] = "pt-host";
   char* argv[] = {name, nullptr};

@@ -43,11 +43,14 @@ OrderMove NextOrderMove(int32_t status, OrderCommand command) {
   if (IsClosedStatus(status)) {
     if (command == OrderCommand::kBackToOpen || command == OrderCommand::kTake) return {};
     OrderMove refused;
-    refused.refusal = "the order is " + OrderStatusName(status) + " already: it is not " +
-                      (command == OrderCommand::kArchive ? "archived"
-                       : command == OrderCommand::kAnnul ? "annulled"
-                                                         : "postponed") +
-                      " again";
+    const std::string done = command == OrderCommand::kArchive ? "archived"
+                             : command == OrderCommand::kAnnul ? "annulled"
+                                                               : "postponed";
+    // "again" only for what was done to it already.
+    refused.refusal =
+        OrderStatusName(status) == done
+            ? "the order is " + done + " already: it is not " + done + " again"
+            : "the order is " + OrderStatusName(status) + ": a closed order is not " + done;
     return refused;
   }
   switch (command) {

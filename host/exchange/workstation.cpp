@@ -342,8 +342,18 @@ std::optional<std::string> Workstation::SavedState(uint32_t order, SendResult* r
   return std::nullopt;
 }
 
+bool Workstation::KeptAsClosed(uint32_t order) {
+  const OrderModel* o = Order(order);
+  if (o == nullptr) return false;
+  const auto row = db_.OrderById(o->id);
+  if (!row || !IsClosedStatus(row->status)) return false;
+  const std::string stored = NameValueList(W(row->state)).Value("99.-1");
+  return stored == std::to_string(kStatusArchived) || stored == std::to_string(kStatusAnnulled);
+}
+
 SendResult Workstation::StoreOrder(uint32_t order) {
   SendResult result;
+  if (KeptAsClosed(order)) return SendResult{true, PT_RC_OK};
   auto state = SavedState(order, &result);
   const OrderModel* o = Order(order);
   if (state && o != nullptr) db_.SetOrderState(o->id, U(*state));
@@ -580,10 +590,12 @@ bool Workstation::AnswerSession(int32_t code, SessionModel& s, uint8_t* record, 
       if (!r.ok() || o == nullptr || Call(call) == nullptr || (party != 'A' && party != 'B')) {
         return false;
       }
-      (party == 'A' ? o->callA : o->callB) = call;
       Call(call)->party = party;
       e.note = std::string("call ") + std::to_string(call) + " is party " + party + " of order " +
                std::to_string(o->id);
+      // The exchange attaches the call: the blank hears of it as of any attached call.
+      if (o->blank != 0) return AttachCall(o->hostHandle, call).ok;
+      (party == 'A' ? o->callA : o->callB) = call;
       return true;
     }
     case PT_REQ_SESSION_CONN_DONE:
@@ -706,18 +718,36 @@ bool Workstation::MoveOrder(OrderModel& o, OrderCommand command, RequestEvent& e
   const auto row = db_.OrderById(o.id);
   if (!row) return false;
   const OrderMove move = NextOrderMove(row->status, command);
+  const std::string number = "order " + std::to_string(row->orderNumber);
   if (!move.refusal.empty()) {
     operatorMessages.push_back(move.refusal);
     e.note = "refused: " + move.refusal;
+    if (onOrderMoved) onOrderMoved(o.hostHandle, number + ": " + move.refusal, true);
     return false;
   }
   if (!move.moves) {
     e.note = "order " + std::to_string(o.id) + " stays " + OrderStatusName(row->status);
+    if (onOrderMoved) {
+      onOrderMoved(o.hostHandle, number + " stays " + OrderStatusName(row->status), false);
+    }
     return true;
   }
-  db_.SetOrderQueue(o.id, move.queue, move.status);
+  if (IsClosedStatus(move.status) && o.blank != 0) {
+    // The order is closed with the state its blank has now (the closing line of its history,
+    // the sum, the operator): queue and state are written together, and the state stays so.
+    const std::optional<std::string> state = SavedState(o.hostHandle, nullptr);
+    Transaction t(db_.Db());
+    db_.SetOrderQueue(o.id, move.queue, move.status);
+    if (state) db_.SetOrderState(o.id, U(*state));
+    t.Commit();
+  } else {
+    db_.SetOrderQueue(o.id, move.queue, move.status);
+  }
   e.note = "order " + std::to_string(o.id) + " moved to the " + std::string(QueueName(move.queue)) +
            " queue";
+  if (onOrderMoved) {
+    onOrderMoved(o.hostHandle, number + " is " + OrderStatusName(move.status), false);
+  }
   return true;
 }
 

@@ -143,6 +143,14 @@ class Workstation {
   CommandOutcome Command(uint32_t order, OrderCommand command);
   // The order goes back to its queue as when the form lets it go (Esc).
   void ReturnToQueue(uint32_t order);
+  // Every move of an order's queue the exchange makes or refuses, whoever asked (the workstation's
+  // commands, the module's own requests from its form's menu or shortcuts, Esc, a take): the
+  // order's host handle, a line for the operator (UTF-8) and whether the exchange refused. Heard
+  // inside the module's request: whoever listens acts on it once the request has returned.
+  std::function<void(uint32_t order, const std::string& line, bool refused)> onOrderMoved;
+  // A closed order's saved state as it was closed: true when the database holds the state the
+  // order was archived or annulled with, which nothing rewrites afterwards.
+  bool KeptAsClosed(uint32_t order);
   // ---- The exchange's calls through the module ----
   // Party A rings in on a channel: the call is the current session's current call.
   uint32_t CallArrives(int32_t channel, const std::string& callingNumber);
@@ -164,6 +172,8 @@ class Workstation {
   void EndTalk(uint32_t order);
   // Party B's call released and detached, the connection gone.
   void ReleaseCalledParty(uint32_t order);
+  // Party A hangs up: its call released and detached (a postponed order waits without its caller).
+  void ReleaseCallingParty(uint32_t order);
   // Whoever narrates hears of each message sent by the calls above, and of each step.
   std::function<void(const char* message, const SendResult& result)> onSent;
   std::function<void(const std::string& line)> onSay;
@@ -173,7 +183,8 @@ class Workstation {
   SendResult SendBare(uint32_t order, int32_t code);  // without a record
   // The blank's saved state (MSG_BLANK_SAVE) in Windows-1251; nullopt when refused.
   std::optional<std::string> SavedState(uint32_t order, SendResult* result);
-  // Saves the blank's state into the order's database row.
+  // Saves the blank's state into the order's database row; a closed order keeps the state it
+  // was closed with (a blank loaded again to be looked at writes nothing).
   SendResult StoreOrder(uint32_t order);
   // Replaces the blank by one loaded from the given state text (the operator's entry).
   SendResult ReloadOrder(uint32_t order, const std::string& stateCp1251);
@@ -219,6 +230,8 @@ class Workstation {
   // Applies the exchange's rule for the command; false when it refuses (the reason goes to the
   // operator).
   bool MoveOrder(OrderModel& o, OrderCommand command, RequestEvent& e);
+  // A call of the order released and detached (`what` names the message for the narration).
+  void ReleaseCall(uint32_t order, uint32_t call, const char* what);
   uint32_t NewHandle() { return nextHandle_++; }
   SendResult Sent(const char* what, SendResult r);
   void Narrate(const std::string& line);

@@ -80,13 +80,18 @@ Workstation::Connected Workstation::ConnectCalledParty(uint32_t order, int32_t c
     if (!phones.empty()) b.dialledNumber = Cp1251ToUtf8(phones.front());
   }
   if (number) b.dialledNumber = *number;
+  if (b.dialledNumber.empty()) {
+    // No channel is seized without a number to dial.
+    out.why = "the order has no number to dial";
+    Narrate("    " + out.why + ": no channel is taken");
+    return out;
+  }
   const uint32_t call = AddCall(b);
   out.call = call;
   o = Order(order);
   o->callB = call;
   Narrate("    the exchange takes channel " + std::to_string(b.channel) + " for call " +
-          std::to_string(call) + " to " +
-          (b.dialledNumber.empty() ? std::string("(no number)") : b.dialledNumber));
+          std::to_string(call) + " to " + b.dialledNumber);
   RecordBuilder attach(PT_SIZE_BLANK_VALUE);
   attach.I32(PT_M_BLANK_VALUE, static_cast<int32_t>(call));
   Sent("MSG_BLANK_ATTACH_CALL", Send(order, PT_MSG_BLANK_ATTACH_CALL, attach));
@@ -146,14 +151,22 @@ void Workstation::ReleaseCalledParty(uint32_t order) {
   if (ConnectionModel* c = Connection(o->connection)) c->state = 0;
   o->connection = 0;
   o->talking = false;
-  CallModel* b = Call(o->callB);
-  if (b == nullptr) return;
-  const uint32_t call = o->callB;
+  ReleaseCall(order, o->callB, "MSG_BLANK_CALL_STATE (party B released)");
+}
+
+void Workstation::ReleaseCallingParty(uint32_t order) {
+  const OrderModel* o = Order(order);
+  if (o != nullptr) ReleaseCall(order, o->callA, "MSG_BLANK_CALL_STATE (party A released)");
+}
+
+void Workstation::ReleaseCall(uint32_t order, uint32_t call, const char* what) {
+  CallModel* c = Call(call);
+  if (c == nullptr) return;
   // The exchange releases the call and tells the blank; the call is then no longer the order's.
-  b->state = 0;
+  c->state = 0;
   RecordBuilder state(PT_SIZE_BLANK_VALUE);
   state.I32(PT_M_BLANK_VALUE, static_cast<int32_t>(call));
-  Sent("MSG_BLANK_CALL_STATE (party B released)", Send(order, PT_MSG_BLANK_CALL_STATE, state));
+  Sent(what, Send(order, PT_MSG_BLANK_CALL_STATE, state));
   AttachCall(order, call, false);
   // The blank does not look at its form when a call leaves it: the exchange asks the form to
   // follow (the phones may be edited again once the called party is gone).

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -41,11 +42,19 @@
 #include "link/name_values.h"
 #include "operator/offscreen_screen.h"
 
+#if defined(PT_HAVE_XCB)
+#include <xcb/xcb.h>
+
+#include <cstring>
+#endif
+
 namespace pt::host {
 namespace {
 
-constexpr uint16_t kVkF2 = 0x71, kVkF3 = 0x72, kVkF4 = 0x73, kVkF7 = 0x76, kVkF8 = 0x77,
-                   kVkF9 = 0x78;
+constexpr uint16_t kVkF2 = 0x71, kVkF3 = 0x72, kVkF4 = 0x73, kVkF5 = 0x74, kVkF7 = 0x76,
+                   kVkF8 = 0x77, kVkF9 = 0x78;
+constexpr uint16_t kVkF6 = 0x75;
+constexpr uint16_t kDeskKeys[] = {kVkF2, kVkF3, kVkF4, kVkF5, kVkF7, kVkF8, kVkF9};
 constexpr int kContinueEvery = 30;  // seconds between talk-continue messages
 
 QString Q(const std::string& utf8) {
@@ -53,6 +62,7 @@ QString Q(const std::string& utf8) {
 }
 
 struct WaitingCall {
+  uint32_t call = 0;  // the exchange's call, ringing until it is taken
   int32_t channel = -1;
   std::string ani;  // UTF-8
 };
@@ -79,6 +89,39 @@ std::string ItemName(std::string name) {
     }
   }
   return name.substr(at);
+}
+
+// The host's window message that turns the form's pages (forward, or back), sent to the form's
+// window as the module's header describes; false where the platform has no such messages.
+bool PostPageMessage(QWidget* form, bool back) {
+#if defined(PT_HAVE_XCB)
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (form == nullptr || x11 == nullptr || x11->connection() == nullptr) return false;
+  xcb_connection_t* c = x11->connection();
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      c,
+      xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(PT_WINDOW_MESSAGE_ATOM)),
+                      PT_WINDOW_MESSAGE_ATOM),
+      nullptr);
+  if (atom == nullptr) return false;
+  xcb_client_message_event_t event;
+  std::memset(&event, 0, sizeof event);
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = static_cast<xcb_window_t>(form->winId());
+  event.type = atom->atom;
+  event.data.data32[0] = PT_WM_NEXT_PAGE;
+  event.data.data32[1] = back ? 1 : 0;
+  std::free(atom);
+  xcb_send_event(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&event));
+  xcb_flush(c);
+  return true;
+#else
+  (void)form;
+  (void)back;
+  return false;
+#endif
 }
 
 QPushButton* Button(QWidget* parent, QLayout* layout, const char* name, const QString& text) {
@@ -138,10 +181,14 @@ struct OperatorDesk::Parts {
   QPushButton* annul = nullptr;
   QPushButton* archive = nullptr;
   QPushButton* postpone = nullptr;
+  QPushButton* attach = nullptr;
   QTimer talkTimer;
+  bool refreshPending = false;
+  int64_t viewing = 0;  // the closed order the form shows for reading (its database id)
 
   std::deque<WaitingCall> calls;
-  uint32_t order = 0;  // the current order's host handle
+  uint32_t order = 0;                   // the current order's host handle
+  std::vector<std::string> movedLines;  // what the exchange did, told once its request returned
   int32_t talked = 0;
   bool talking = false;
   std::string lastLine;
@@ -167,6 +214,36 @@ struct OperatorDesk::Parts {
     box->raise();
     box->activateWindow();
   }
+  // The form goes on its place in the workstation's window (the top left, above the orders), so
+  // that the workstation's own controls stay in sight, and takes the keyboard: the operator types
+  // into it at once. Where its content begins the module tells.
+  void PlaceForm() {
+    QWidget* form = ModuleForm();
+    if (form == nullptr) return;
+    formPlace->setMinimumSize(form->frameGeometry().size());
+    form->move(formPlace->mapToGlobal(QPoint(0, 0)));
+    RecordBuilder origin(PT_SIZE_GET_FORM_ORIGIN);
+    if (ws.Host().Send(0, PT_MSG_GET_FORM_ORIGIN, origin) == 1) {
+      log->appendPlainText(Q("the form's content begins at (" +
+                             std::to_string(origin.GetI32(PT_M_GET_FORM_ORIGIN_X)) + ", " +
+                             std::to_string(origin.GetI32(PT_M_GET_FORM_ORIGIN_Y)) + ")"));
+    }
+    form->raise();
+    form->activateWindow();
+  }
+  // What the operator typed into the form's field in hand goes into the blank (the blank's
+  // CanProceed saves the form's input).
+  void TakeFormInput() {
+    if (ws.Order(order) == nullptr) return;
+    RecordBuilder r(PT_SIZE_BLANK_VALUE);
+    ws.Send(order, PT_MSG_BLANK_CAN_PROCEED, r);
+  }
+  // Why no command acts on the current order now (UTF-8); empty when one may.
+  std::string CommandRefusal() {
+    if (viewing != 0) return "the form shows a closed order for reading (Esc closes it)";
+    if (ws.Order(order) == nullptr) return "there is no order";
+    return {};
+  }
   // The current order and what the exchange holds of it.
   std::optional<OrderRow> CurrentRow() {
     const OrderModel* o = ws.Order(order);
@@ -185,7 +262,10 @@ struct OperatorDesk::Parts {
     const bool open = row.has_value() && !IsClosedStatus(row->status);
     take->setEnabled(!calls.empty() && !talking);
     show->setEnabled(row.has_value());
-    connect->setEnabled(open && !talking && o != nullptr && o->callA != 0 && o->callB == 0);
+    const CallModel* a = o != nullptr ? ws.Call(o->callA) : nullptr;
+    const bool calling = a != nullptr && a->state == 2;
+    connect->setEnabled(open && !talking && calling && o->callB == 0);
+    attach->setEnabled(open && !talking && !calling);
     end->setEnabled(talking);
     annul->setEnabled(open && !talking);
     archive->setEnabled(open && !talking);
@@ -197,12 +277,21 @@ struct OperatorDesk::Parts {
     if (o != nullptr) {
       auto row = db.OrderById(o->id);
       text = "order " + std::to_string(row ? row->orderNumber : 0);
-      if (const CallModel* a = ws.Call(o->callA)) {
+      if (row) text += " (" + OrderStatusName(row->status) + ")";
+      if (const CallModel* a = ws.Call(o->callA); a != nullptr && a->state == 2) {
         text += ", A " + a->ani + " on channel " + std::to_string(a->channel);
+      } else {
+        text += ", no calling party";
       }
       if (const CallModel* b = ws.Call(o->callB)) {
         text += ", B on channel " + std::to_string(b->channel) +
                 (b->state == 2 ? " connected" : " released");
+      }
+    }
+    if (viewing != 0) {
+      if (auto shown = db.OrderById(viewing)) {
+        text = "the form shows order " + std::to_string(shown->orderNumber) + " (" +
+               OrderStatusName(shown->status) + ") for reading; in hand: " + text;
       }
     }
     call->setText(Q(text));
@@ -312,6 +401,7 @@ OperatorDesk::OperatorDesk(ExchangeDb& db, const std::string& modulePath)
   QPushButton* annul = Button(current, actions, "btnAnnul", QStringLiteral("F7 Annul"));
   QPushButton* archive = Button(current, actions, "btnArchive", QStringLiteral("F8 Archive"));
   QPushButton* postpone = Button(current, actions, "btnPostpone", QStringLiteral("F9 Postpone"));
+  p.attach = Button(current, actions, "btnAttach", QStringLiteral("F5 Attach A"));
   p.show = show;
   p.connect = connect;
   p.end = end;
@@ -350,7 +440,14 @@ OperatorDesk::OperatorDesk(ExchangeDb& db, const std::string& modulePath)
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   QObject::connect(quit, &QAction::triggered, &p.window, [this] { p_->window.close(); });
   // The function keys work in the workstation's window as in the form.
-  for (uint16_t key : {kVkF2, kVkF3, kVkF4, kVkF7, kVkF8, kVkF9}) {
+  for (const bool back : {false, true}) {
+    auto* shortcut = new QShortcut(
+        QKeySequence(back ? Qt::SHIFT | Qt::Key_F6 : QKeyCombination(Qt::Key_F6)), &p.window);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, &p.window,
+                     [back] { PostPageMessage(ModuleForm(), back); });
+  }
+  for (uint16_t key : kDeskKeys) {
     auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F1 + (key - 0x70)), &p.window);
     shortcut->setContext(Qt::WindowShortcut);
     QObject::connect(shortcut, &QShortcut::activated, &p.window, [this, key] { HandleKey(key); });
@@ -367,32 +464,43 @@ OperatorDesk::OperatorDesk(ExchangeDb& db, const std::string& modulePath)
   QObject::connect(annul, &QPushButton::clicked, &p.window, [this] { Annul(); });
   QObject::connect(archive, &QPushButton::clicked, &p.window, [this] { Archive(); });
   QObject::connect(postpone, &QPushButton::clicked, &p.window, [this] { Postpone(); });
+  QObject::connect(p.attach, &QPushButton::clicked, &p.window, [this] { AttachCaller(); });
   QObject::connect(p.queue, &QComboBox::currentIndexChanged, &p.window,
                    [this](int) { RefreshOrders(); });
-  // An order of the table, double-clicked, becomes the current one and is shown in the form.
+  // An order of the table, double-clicked: taken into the form, or shown for reading when closed.
   QObject::connect(p.orders, &QTableWidget::cellDoubleClicked, &p.window, [this](int row, int) {
-    Parts& p = *p_;
-    const QTableWidgetItem* item = p.orders->item(row, 0);
-    if (item == nullptr || p.talking) return;
-    const int64_t id = item->data(Qt::UserRole).toLongLong();
-    // The order in the form goes back as Esc leaves it, and its blank is freed.
-    if (p.ws.Order(p.order) != nullptr) {
-      SaveOrder();
-      p.ws.FreeOrder(p.order);
-      p.ws.TakeEvents();
-      p.order = 0;
-    }
-    SendResult loaded;
-    const uint32_t handle = p.ws.TakeOrder(id, p.ws.CurrentSession(), &loaded);
-    if (handle == 0) {
-      p.Say("the module did not load order " + item->text().toStdString() + " (" +
-            ResultCodeName(loaded.rc) + ")");
-      return;
-    }
-    p.order = handle;
-    p.talked = 0;
-    ShowOrder();
+    const QTableWidgetItem* item = p_->orders->item(row, 0);
+    if (item != nullptr) OpenOrder(item->data(Qt::UserRole).toLongLong());
   });
+  // Whatever moved an order (the workstation's keys, the form's menu and its shortcuts, Esc),
+  // every view follows once the module's request has returned.
+  p.ws.onOrderMoved = [this](uint32_t, const std::string& line, bool refused) {
+    Parts& p = *p_;
+    p.movedLines.push_back(line);
+    if (refused) p.Tell(line);
+    if (p.refreshPending) return;
+    p.refreshPending = true;
+    QTimer::singleShot(0, &p.window, [this] {
+      p_->refreshPending = false;
+      std::vector<std::string> lines;
+      lines.swap(p_->movedLines);
+      // A postponed order waits without its caller: the calling party is let go.
+      if (const std::optional<OrderRow> row = p_->CurrentRow();
+          row && row->status == kStatusPostponed && !p_->talking) {
+        p_->ws.ReleaseCallingParty(p_->order);
+        p_->ws.TakeEvents();
+      }
+      // The form shows the order as the exchange left it (closed: read only, no commands).
+      if (p_->viewing == 0 && ModuleForm() != nullptr) {
+        p_->TakeFormInput();
+        p_->ws.SendBare(p_->order, PT_MSG_BLANK_REFRESH_FORM);
+        p_->ws.TakeEvents();
+      }
+      SaveOrder();
+      RefreshViews();
+      for (const std::string& l : lines) p_->Say(l);
+    });
+  };
 
   p.talkTimer.setInterval(1000);
   QObject::connect(&p.talkTimer, &QTimer::timeout, &p.window, [this] { TalkTick(); });
@@ -401,8 +509,14 @@ OperatorDesk::OperatorDesk(ExchangeDb& db, const std::string& modulePath)
   p.ws.Host().On(PT_REQ_KEY, [this](uint32_t handle, uint8_t* record) {
     const bool answered = p_->ws.Answer(PT_REQ_KEY, handle, record);
     const auto key = static_cast<uint16_t>(record[PT_R_KEY_CODE] | record[PT_R_KEY_CODE + 1] << 8);
-    if (key != kVkF2 && key != kVkF3 && key != kVkF4 && key != kVkF7 && key != kVkF8 &&
-        key != kVkF9) {
+    if (key == kVkF6) {
+      // F6 turns the form's pages forward, Shift+F6 back: every page is reached by keys.
+      const bool back = (record[PT_R_KEY_SHIFT] & PT_SHIFT_SHIFT) != 0;
+      record[PT_R_KEY_HANDLED] = 1;
+      QTimer::singleShot(0, &p_->window, [back] { PostPageMessage(ModuleForm(), back); });
+      return true;
+    }
+    if (std::find(std::begin(kDeskKeys), std::end(kDeskKeys), key) == std::end(kDeskKeys)) {
       return answered;
     }
     record[PT_R_KEY_HANDLED] = 1;
@@ -424,8 +538,18 @@ OperatorDesk::OperatorDesk(ExchangeDb& db, const std::string& modulePath)
   p.ws.Host().On(PT_REQ_FORM_HIDDEN, [this](uint32_t handle, uint8_t* record) {
     const bool answered = p_->ws.Answer(PT_REQ_FORM_HIDDEN, handle, record);
     QTimer::singleShot(0, &p_->window, [this] {
+      Parts& p = *p_;
       SaveOrder();
-      RefreshOrders();
+      RefreshViews();
+      if (ModuleForm() != nullptr) return;  // the form shows another order already
+      const bool viewed = p.viewing != 0;
+      p.viewing = 0;
+      if (viewed) {
+        p.Say("the closed order is no longer shown");
+      } else if (const std::optional<OrderRow> row = p.CurrentRow()) {
+        p.Say("order " + std::to_string(row->orderNumber) + " (" + OrderStatusName(row->status) +
+              ") left the form");
+      }
     });
     return answered;
   });
@@ -478,7 +602,8 @@ void OperatorDesk::OpenSession(int32_t operatorId) {
 
 void OperatorDesk::CallArrives(int32_t channel, const std::string& callingNumber) {
   Parts& p = *p_;
-  p.calls.push_back({channel, callingNumber});
+  // The call rings at the exchange from now on; the session's current call until one is taken.
+  p.calls.push_back({p.ws.CallArrives(channel, callingNumber), channel, callingNumber});
   p.waiting->addItem(Q("channel " + std::to_string(channel) + ": " + callingNumber));
   p.Say("a call arrives on channel " + std::to_string(channel) + " from " + callingNumber);
 }
@@ -510,20 +635,20 @@ bool OperatorDesk::TakeCall() {
   }
   p.order = order;
   p.talked = 0;
-  const uint32_t call = p.ws.CallArrives(c.channel, c.ani);
-  const bool attached = p.ws.AttachCall(order, call).ok;
+  if (SessionModel* s = p.ws.Session(p.ws.CurrentSession())) s->currentCall = c.call;
+  const bool attached = p.ws.AttachCall(order, c.call).ok;
   p.ws.TakeEvents();
-  RefreshOrders();
-  p.UpdateCall();
+  RefreshViews();
   return ShowOrder() && attached;
 }
 
 bool OperatorDesk::ShowOrder() {
   Parts& p = *p_;
   if (p.ws.Order(p.order) == nullptr) {
-    p.Say("no current order");
+    p.Say("there is no order to show");
     return false;
   }
+  p.viewing = 0;
   RecordBuilder show(PT_SIZE_BLANK_VALUE);
   show.I32(PT_M_BLANK_VALUE, 0);
   const SendResult r = p.ws.Send(p.order, PT_MSG_BLANK_SHOW, show);
@@ -532,25 +657,7 @@ bool OperatorDesk::ShowOrder() {
     p.Say("the module did not show the order (" + ResultCodeName(r.rc) + ")");
     return false;
   }
-  // The form goes on its place in the workstation's window (the top left, above the orders),
-  // so that the workstation's own controls stay in sight; where its content begins the module
-  // tells.
-  if (QWidget* form = ModuleForm()) {
-    const QSize size = form->frameGeometry().size();
-    p.formPlace->setMinimumSize(size);
-    form->move(p.formPlace->mapToGlobal(QPoint(0, 0)));
-  }
-  RecordBuilder origin(PT_SIZE_GET_FORM_ORIGIN);
-  if (p.ws.Host().Send(0, PT_MSG_GET_FORM_ORIGIN, origin) == 1) {
-    p.log->appendPlainText(Q("the form's content begins at (" +
-                             std::to_string(origin.GetI32(PT_M_GET_FORM_ORIGIN_X)) + ", " +
-                             std::to_string(origin.GetI32(PT_M_GET_FORM_ORIGIN_Y)) + ")"));
-  }
-  // The form takes the keyboard: the operator types into it at once.
-  if (QWidget* form = ModuleForm()) {
-    form->raise();
-    form->activateWindow();
-  }
+  p.PlaceForm();
   const std::optional<OrderRow> row = p.CurrentRow();
   p.Say("order " + std::to_string(row ? row->orderNumber : 0) + " (" +
         OrderStatusName(row ? row->status : kStatusNew) + ") is in the form");
@@ -559,24 +666,37 @@ bool OperatorDesk::ShowOrder() {
 
 bool OperatorDesk::Connect() {
   Parts& p = *p_;
-  const OrderModel* current = p.ws.Order(p.order);
-  if (current == nullptr || current->callA == 0) {
-    p.Say("connect: the current order came with no call");
+  if (const std::string why = p.CommandRefusal(); !why.empty()) {
+    p.Say("connect: " + why);
     return false;
   }
-  if (p.talking) return false;
   if (const std::optional<OrderRow> row = p.CurrentRow(); row && IsClosedStatus(row->status)) {
     p.Say("connect: the order is " + OrderStatusName(row->status));
     return false;
   }
+  if (p.talking) {
+    p.Say("connect: the parties talk already");
+    return false;
+  }
+  const OrderModel* current = p.ws.Order(p.order);
+  const CallModel* a = p.ws.Call(current->callA);
+  if (a == nullptr || a->state != 2) {
+    p.Say(
+        "connect: the order has no calling party: F5 attaches the waiting call or calls the "
+        "calling point back");
+    return false;
+  }
   // What the operator typed is in the blank; the exchange dials the blank's number.
-  p.ws.ConnectCalledParty(p.order, p.channelB->value());
+  p.TakeFormInput();
+  SaveOrder();
+  const Workstation::Connected connected = p.ws.ConnectCalledParty(p.order, p.channelB->value());
   p.ws.TakeEvents();
   const OrderModel* o = p.ws.Order(p.order);
   const ConnectionModel* c = o != nullptr ? p.ws.Connection(o->connection) : nullptr;
   if (c == nullptr || c->state != 1) {
-    p.Say("the called party is not connected");
-    p.UpdateCall();
+    p.Say("connect: " + (connected.why.empty() ? std::string("the called party is not connected")
+                                               : connected.why));
+    RefreshViews();
     return false;
   }
   p.talking = true;
@@ -654,32 +774,40 @@ bool OperatorDesk::EndTalk() {
 }
 
 bool OperatorDesk::Archive() {
-  return Close(OrderCommand::kArchive, "archived");
+  return Close(OrderCommand::kArchive);
 }
 
 bool OperatorDesk::Postpone() {
-  return Close(OrderCommand::kPostpone, "postponed");
+  return Close(OrderCommand::kPostpone);
 }
 
 bool OperatorDesk::Annul() {
-  return Close(OrderCommand::kAnnul, "annulled");
+  return Close(OrderCommand::kAnnul);
 }
 
-bool OperatorDesk::Close(OrderCommand command, const char* done) {
+bool OperatorDesk::Close(OrderCommand command) {
   Parts& p = *p_;
-  if (p.talking || p.ws.Order(p.order) == nullptr) return false;
+  const std::string verb(OrderCommandName(command));
+  if (const std::string why = p.CommandRefusal(); !why.empty()) {
+    p.Say(verb + ": " + why);
+    return false;
+  }
+  if (p.talking) {
+    p.Say(verb + ": the parties talk; F4 ends the talk first");
+    return false;
+  }
+  p.TakeFormInput();
   const Workstation::CommandOutcome out = p.ws.Command(p.order, command);
   p.ws.TakeEvents();
   if (!out.refusal.empty()) {
     p.Say("refused: " + out.refusal);
     p.Tell(out.refusal);
-  } else {
-    p.Say(out.done
-              ? std::string("the order is ") + done
-              : "the module does not " + std::string(OrderCommandName(command)) + " the order");
+  } else if (!out.done) {
+    // The module told the operator its reason, if it has one.
+    p.Say("the module does not " + verb + " the order");
   }
   SaveOrder();
-  RefreshOrders();
+  RefreshViews();
   return out.done;
 }
 
@@ -705,6 +833,137 @@ bool OperatorDesk::LeaveDesk(bool ask) {
   return true;
 }
 
+bool OperatorDesk::AttachCaller() {
+  Parts& p = *p_;
+  if (const std::string why = p.CommandRefusal(); !why.empty()) {
+    p.Say("attach: " + why);
+    return false;
+  }
+  const std::optional<OrderRow> row = p.CurrentRow();
+  if (row && IsClosedStatus(row->status)) {
+    p.Say("attach: the order is " + OrderStatusName(row->status));
+    return false;
+  }
+  const OrderModel* o = p.ws.Order(p.order);
+  if (const CallModel* a = p.ws.Call(o->callA); a != nullptr && a->state == 2) {
+    p.Say("attach: the order's calling party is on channel " + std::to_string(a->channel));
+    return false;
+  }
+  if (p.ws.CurrentSession() == 0) OpenSession(p.operatorId->value());
+  uint32_t call = 0;
+  std::string line;
+  if (!p.calls.empty()) {
+    const WaitingCall c = p.calls.front();
+    p.calls.pop_front();
+    delete p.waiting->takeItem(0);
+    call = c.call;
+    line = "the waiting call on channel " + std::to_string(c.channel) + " is the order's party A";
+  } else {
+    const int32_t channel = p.channel->value();
+    call = p.ws.CallArrives(channel, p.ani->text().toStdString());
+    line = "the exchange calls the calling point back on channel " + std::to_string(channel) +
+           ": party A of the order";
+  }
+  if (SessionModel* s = p.ws.Session(p.ws.CurrentSession())) s->currentCall = call;
+  const bool attached = p.ws.AttachCall(p.order, call).ok;
+  // The form follows: the source sign and the fields that depend on the calling party.
+  p.ws.SendBare(p.order, PT_MSG_BLANK_UPDATE_FORM_STATE);
+  p.ws.TakeEvents();
+  p.Say(attached ? line : "the module did not take the call as party A");
+  RefreshViews();
+  return attached;
+}
+
+bool OperatorDesk::OpenOrder(int64_t id) {
+  Parts& p = *p_;
+  if (p.talking) {
+    p.Say("the current order is talking: F4 ends the talk first");
+    return false;
+  }
+  std::optional<OrderRow> row;
+  try {
+    row = p.db.OrderById(id);
+  } catch (const DbError& e) {
+    p.Say(std::string("the exchange database failed: ") + e.what());
+  }
+  if (!row) return false;
+  const std::string number = "order " + std::to_string(row->orderNumber);
+  if (IsClosedStatus(row->status)) {
+    // Read only: the module's form shows the saved state; no blank is made, nothing is written.
+    if (p.ws.Order(p.order) != nullptr && ModuleForm() != nullptr && p.viewing == 0) {
+      p.ws.SendBare(p.order, PT_MSG_BLANK_RELEASE_FORM);
+      SaveOrder();
+    }
+    const std::string state = Utf8ToCp1251(row->state);
+    RecordBuilder view(PT_SIZE_VIEW_BLANK_DATA + state.size());
+    view.I32(PT_M_VIEW_BLANK_DATA_DATA_LENGTH, static_cast<int32_t>(state.size()));
+    view.I32(PT_M_VIEW_BLANK_DATA_DATA_OFFSET, state.empty() ? 0 : PT_SIZE_VIEW_BLANK_DATA);
+    view.Bytes(PT_SIZE_VIEW_BLANK_DATA, state.data(), state.size());
+    if (state.empty() || p.ws.Host().Send(0, PT_MSG_VIEW_BLANK_DATA, view) != 1) {
+      p.Say("the module did not show " + number);
+      return false;
+    }
+    p.ws.TakeEvents();
+    p.viewing = id;
+    p.PlaceForm();
+    RefreshViews();
+    p.Say(number + " (" + OrderStatusName(row->status) + ") is shown for reading");
+    return true;
+  }
+  // The order in the form goes back as Esc leaves it, and its blank is freed; the calling party
+  // of the order taken stays with it while its call holds.
+  uint32_t keptCall = 0;
+  if (const OrderModel* before = p.ws.Order(row->hostHandle)) keptCall = before->callA;
+  if (p.ws.Order(p.order) != nullptr) {
+    SaveOrder();
+    p.ws.FreeOrder(p.order);
+    p.ws.TakeEvents();
+    p.order = 0;
+  }
+  SendResult loaded;
+  const uint32_t handle = p.ws.TakeOrder(id, p.ws.CurrentSession(), &loaded);
+  if (handle == 0) {
+    p.Say("the module did not load " + number + " (" + ResultCodeName(loaded.rc) + ")");
+    RefreshViews();
+    return false;
+  }
+  p.order = handle;
+  p.talked = 0;
+  if (const CallModel* a = p.ws.Call(keptCall); a != nullptr && a->state == 2) {
+    p.ws.AttachCall(handle, keptCall);
+    p.ws.TakeEvents();
+  }
+  RefreshViews();
+  const bool shown = ShowOrder();
+  if (const OrderModel* o = p.ws.Order(handle); o != nullptr && p.ws.Call(o->callA) == nullptr) {
+    p.Say(number +
+          " has no calling party: F5 attaches the waiting call or calls the calling "
+          "point back");
+  }
+  return shown;
+}
+
+void OperatorDesk::RefreshViews() {
+  Parts& p = *p_;
+  // A waiting call the form's own menu attached to the order in hand no longer waits.
+  if (const OrderModel* o = p.ws.Order(p.order)) {
+    for (size_t i = p.calls.size(); i-- > 0;) {
+      if (p.calls[i].call == o->callA || p.calls[i].call == o->callB) {
+        p.calls.erase(p.calls.begin() + static_cast<std::ptrdiff_t>(i));
+        delete p.waiting->takeItem(static_cast<int>(i));
+      }
+    }
+  }
+  RefreshOrders();
+  p.UpdateCall();
+  p.UpdateButtons();
+  // The form's sign and enabled fields follow the order's calls and status.
+  if (p.viewing == 0 && p.ws.Order(p.order) != nullptr && ModuleForm() != nullptr) {
+    p.ws.SendBare(p.order, PT_MSG_BLANK_UPDATE_FORM_STATE);
+    p.ws.TakeEvents();
+  }
+}
+
 void OperatorDesk::SaveOrder() {
   Parts& p = *p_;
   if (p.ws.Order(p.order) == nullptr) return;
@@ -724,9 +983,16 @@ void OperatorDesk::RefreshOrders() {
     return;
   }
   p.orders->setRowCount(static_cast<int>(rows.size()));
+  const OrderModel* current = p.ws.Order(p.order);
   int r = 0;
   for (const OrderRow& row : rows) {
-    const NameValueList keys(Utf8ToCp1251(row.state));
+    // The order in hand is read from its blank (what it was charged so far is there before the
+    // database has it); every other order as the database keeps it.
+    std::string state = Utf8ToCp1251(row.state);
+    if (current != nullptr && current->id == row.id && current->blank != 0) {
+      if (auto live = p.ws.SavedState(p.order, nullptr)) state = *live;
+    }
+    const NameValueList keys(state);
     auto text = [&](const char* key) { return Cp1251ToUtf8(keys.Value(key)); };
     std::string point = text("5");
     if (!text("6").empty()) point = "(" + text("6") + ") " + point;
@@ -775,6 +1041,14 @@ void OperatorDesk::RefreshOrders() {
     ++r;
   }
   p.orders->resizeColumnsToContents();
+  // Each header stays readable however few rows there are.
+  const QFontMetrics metrics(p.orders->horizontalHeader()->font());
+  for (int c = 0; c < p.orders->columnCount(); ++c) {
+    const QTableWidgetItem* header = p.orders->horizontalHeaderItem(c);
+    if (header == nullptr) continue;
+    const int least = metrics.horizontalAdvance(header->text()) + 24;
+    if (p.orders->columnWidth(c) < least) p.orders->setColumnWidth(c, least);
+  }
 }
 
 int64_t OperatorDesk::CurrentOrderId() const {
@@ -802,6 +1076,8 @@ bool OperatorDesk::HandleKey(uint16_t virtualKey) {
       return Connect();
     case kVkF4:
       return EndTalk();
+    case kVkF5:
+      return AttachCaller();
     case kVkF7:
       return Annul();
     case kVkF8:

@@ -4,7 +4,10 @@
 // reaches the module through its exports (the Workstation model); the module shows its own form.
 // The function keys the form does not handle come to the workstation as key requests:
 //   F2 take the waiting call   F3 connect and dial the called party   F4 end the talk
+//   F5 attach the waiting call (or call the calling point back) as the order's party A
+//   F6 the form's next page, Shift+F6 its previous page (the host's page message)
 //   F7 annul   F8 archive   F9 postpone
+// A closed order is shown read-only in the module's form; nothing of it is written.
 #pragma once
 
 #include <cstdint>
@@ -40,8 +43,14 @@ class OperatorDesk {
   void CallArrives(int32_t channel, const std::string& callingNumber);  // UTF-8
   bool TakeCall();   // the first waiting call: a new order, the call attached as A, the form
   bool ShowOrder();  // the current order in the module's form
-  bool Connect();    // the called party connected and dialled; the talk timer runs
-  void TalkTick();   // one second of talk (the timer calls it)
+  // An order of the database, double-clicked: a closed one is shown for reading only, an open or
+  // postponed one is taken (its calling party attached again while its call still holds).
+  bool OpenOrder(int64_t id);
+  // The current order gets a calling party: the first waiting call, else a call back to the
+  // calling point on the channel of the incoming-calls box.
+  bool AttachCaller();
+  bool Connect();   // the called party connected and dialled; the talk timer runs
+  void TalkTick();  // one second of talk (the timer calls it)
   bool EndTalk();
   bool Archive();
   bool Postpone();
@@ -53,6 +62,8 @@ class OperatorDesk {
   // Called once the window closed and the desk kept what it held.
   std::function<void()> onClosed;
   void RefreshOrders();
+  // Every view (the table, the current call, the buttons, the form) from the exchange's state.
+  void RefreshViews();
 
   // The current order's database id (0: none), the seconds talked, the last line said.
   int64_t CurrentOrderId() const;
@@ -64,7 +75,7 @@ class OperatorDesk {
   bool HandleKey(uint16_t virtualKey);
 
  private:
-  bool Close(OrderCommand command, const char* done);
+  bool Close(OrderCommand command);
   struct Parts;
   std::unique_ptr<Parts> p_;
 };

@@ -697,9 +697,11 @@ void TfmCustomMTF::changeEvent(QEvent* event) {
     return;
   }
   // Another window of the module's application became active. The module's own modal windows
-  // (questions, the list chooser) leave the blank bound: their callers go on with it.
+  // (questions, the list chooser) leave the blank bound: their callers go on with it. The host's
+  // windows are not the module's: the form stays while the operator works in them.
   QWidget* active = QApplication::activeWindow();
   if (active == nullptr || active == this || QApplication::activeModalWidget() != nullptr) return;
+  if (!IsModuleWindow(active)) return;
   // A modal window of the module that is closing stays the active window for a moment.
   if (!active->isVisible()) return;
   if (active->isWindow() && (active->windowFlags() & Qt::Popup) == Qt::Popup) return;

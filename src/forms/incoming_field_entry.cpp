@@ -255,14 +255,22 @@ void TfmIncomingMTF::edDestNameExit(QWidget*, int reason, QWidget*& next) {
   blank->RefreshForm();
 }
 
-void TfmIncomingMTF::meOrderDateExit(QWidget* sender, int, QWidget*&) {
+void TfmIncomingMTF::meOrderDateExit(QWidget* sender, int reason, QWidget*& next) {
   auto* edit = qobject_cast<QLineEdit*>(sender);
   tIncomingMTF* blank = IncomingBlank();
   if (edit == nullptr) return;
   const bool modified = edit->isModified();
   edit->setModified(false);
   if (!modified || blank == nullptr) return;
-  double moment = OrderedTimeOfFields();
+  double moment = 0;
+  if (!ReadOrderedTime(moment)) {
+    // An impossible date or time is not replaced by today's: the operator is told, the text
+    // stays for correction (left by keyboard, the focus stays too) and the blank keeps its time.
+    edit->setModified(true);
+    if (reason == kExitByKeyboard) next = edit;
+    blank->ShowHostMessage(PT_W1251("Неверная дата или время заказа!"));
+    return;
+  }
   const double orderTime = blank->GetOrderTime();
   if (orderTime > moment) moment = orderTime;
   if (moment != blank->GetProcTime()) blank->SetProcTime(moment);

@@ -418,8 +418,11 @@ void TfmIncomingMTF::LoadFromBlank() {
   };
   reload(lbxSLNotes, blank->GetServNotes());
   reload(lbxServices, blank->GetServices());
+  // The blank ends every line of its notes with a line break; the memo shows the lines, so the
+  // break after the last one is not a line of its own (the notes read back as they were saved).
   QString notes = FromCp1251(blank->FNotes);
   notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  if (notes.endsWith(QLatin1Char('\n'))) notes.chop(1);
   mmNotes->setPlainText(notes);
   ShowTalkInfo();
   ClearModifiedFlags();
@@ -461,7 +464,9 @@ void TfmIncomingMTF::SaveToBlank() {
     const int32_t talk = blank->GetTalkDuration();
     if (talk == 0 || d >= talk) blank->FZakDur = d;
   }
-  blank->FProcTime = OrderedTimeOfFields();
+  // An impossible date or time leaves the ordered time as it was (the operator was told when
+  // the field was left).
+  if (double moment = 0; ReadOrderedTime(moment)) blank->FProcTime = moment;
   blank->SetServNotes(lbxSLNotes->CommaText());
   blank->SetServices(lbxServices->CommaText());
   QString notes = mmNotes->toPlainText();
@@ -469,13 +474,15 @@ void TfmIncomingMTF::SaveToBlank() {
   blank->FNotes = ToCp1251(notes);
 }
 
-double TfmIncomingMTF::OrderedTimeOfFields() const {
-  const double now = Now();
+bool TfmIncomingMTF::ReadOrderedTime(double& moment) const {
   double date = 0;
   double time = 0;
-  if (!ParseShortDate(ToCp1251(meOrderDate->MaskText()), date)) date = now;
-  if (!ParseShortTime(ToCp1251(meOrderTime->MaskText()), time)) time = now;
-  return CombineDateAndTime(date, time);
+  if (!ParseShortDate(ToCp1251(meOrderDate->MaskText()), date) ||
+      !ParseShortTime(ToCp1251(meOrderTime->MaskText()), time)) {
+    return false;
+  }
+  moment = CombineDateAndTime(date, time);
+  return true;
 }
 
 void TfmIncomingMTF::UpdateControlStates() {

@@ -127,7 +127,9 @@ class TfmIncomingMTF : public TfmCustomMTF {
   void ClearModifiedFlags();
   // The ordered date and time the date and time edits hold; today's date or the current time of
   // day for a text that does not read.
-  double OrderedTimeOfFields() const;
+  // The ordered time the date and time fields give; false when either text is not a date or a
+  // time of day (30.02, 25:70).
+  bool ReadOrderedTime(double& moment) const;
 
   // The duration text as the last load wrote it: an unchanged text keeps the blank's value (the
   // field has three places for the minutes).

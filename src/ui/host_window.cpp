@@ -17,6 +17,7 @@
 namespace pt {
 namespace {
 
+constexpr char kModuleWindowProperty[] = "ptModuleWindow";
 QPointer<QWindow> gHostWindow;
 bool gOwnWrapper = false;  // gHostWindow is the module's wrapper of a foreign window
 
@@ -91,7 +92,12 @@ Qt::WindowFlags OwnedWindowFlags(Qt::WindowFlags flags) {
 
 void BelongToHostWindow(QWidget* window) {
   if (window == nullptr) return;
+  window->setProperty(kModuleWindowProperty, true);
   window->installEventFilter(new TransientParentSetter(window));
+}
+
+bool IsModuleWindow(const QWidget* window) {
+  return window != nullptr && window->property(kModuleWindowProperty).toBool();
 }
 
 }  // namespace pt

@@ -24,7 +24,10 @@ QWindow* HostWindow();
 // becomes a dialog, the kind of window the platform makes transient.
 Qt::WindowFlags OwnedWindowFlags(Qt::WindowFlags flags);
 // Makes `window`, a top-level widget of the module, transient for the host's window each time it
-// is shown (while there is one).
+// is shown (while there is one), and marks it as the module's.
 void BelongToHostWindow(QWidget* window);
+// True for a top-level window of the module (the form, its dialogs, the chooser); false for the
+// host's own windows, which live in the same application when the host is a Qt program.
+bool IsModuleWindow(const QWidget* window);
 
 }  // namespace pt

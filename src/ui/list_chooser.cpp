@@ -41,20 +41,13 @@ constexpr int kScreenDesignWidth = 1024;
 
 int gOpenChoosers = 0;
 
-// Counts the open choosers; when one closes, the window that was active before it (the form that
-// asked) becomes active again, with its focused control, as after any modal window of the module.
+// Counts the open choosers.
 class ScopedOpenChooser {
  public:
-  ScopedOpenChooser() : previous_(QApplication::activeWindow()) { ++gOpenChoosers; }
-  ~ScopedOpenChooser() {
-    --gOpenChoosers;
-    if (previous_ != nullptr && previous_->isVisible()) previous_->activateWindow();
-  }
+  ScopedOpenChooser() { ++gOpenChoosers; }
+  ~ScopedOpenChooser() { --gOpenChoosers; }
   ScopedOpenChooser(const ScopedOpenChooser&) = delete;
   ScopedOpenChooser& operator=(const ScopedOpenChooser&) = delete;
-
- private:
-  QPointer<QWidget> previous_;
 };
 
 // Lines of a fixed height; with a tab distance, the text is drawn with tabs expanded to it.
@@ -293,9 +286,16 @@ void TShowListForm::keyPressEvent(QKeyEvent* event) {
 
 void TShowListForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  keyboardReturn_.Remember(this);
   activateWindow();
   VisibleList()->setFocus(Qt::ActiveWindowFocusReason);
   SelectFirstWhenNone();
+}
+
+void TShowListForm::done(int result) {
+  // The form that opened the chooser has the keyboard again before the chooser goes.
+  keyboardReturn_.HandBack();
+  QDialog::done(result);
 }
 
 void TShowListForm::changeEvent(QEvent* event) {

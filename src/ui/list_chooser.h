@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/keyboard_return.h"
+
 class QListWidget;
 
 namespace pt {
@@ -59,6 +61,8 @@ class TShowListForm : public QDialog {
   QListWidget* lbItems;
   QListWidget* clbItems;
   int32_t FChosenIndex = -1;
+  // The form that opened the chooser has the keyboard again before the chooser goes.
+  void done(int result) override;
 
  protected:
   // Key preview: Enter takes the selected line, Esc cancels; a left press in lbItems takes the
@@ -76,6 +80,7 @@ class TShowListForm : public QDialog {
   int itemHeight_;
   int tabDistance_ = 1;
   bool checkList_ = false;
+  tKeyboardReturn keyboardReturn_;
 };
 
 // One line of `lines`: (x, y) in the anchor's client coordinates (without an anchor, on the

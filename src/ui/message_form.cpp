@@ -109,6 +109,16 @@ void TMessageForm::reject() {
   done(kMrCancel);
 }
 
+void TMessageForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  keyboardReturn_.Remember(this);
+}
+
+void TMessageForm::done(int result) {
+  keyboardReturn_.HandBack();
+  QDialog::done(result);
+}
+
 void TMessageForm::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     if (cancelButton_ != nullptr && cancelButton_->isEnabled()) cancelButton_->click();

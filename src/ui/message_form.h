@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "support/message_dialog.h"
+#include "ui/keyboard_return.h"
 
 class QKeyEvent;
 class QPushButton;
@@ -44,15 +45,19 @@ class TMessageForm : public QDialog {
 
   // The window's own close command answers kMrCancel.
   void reject() override;
+  // The window the question was asked over has the keyboard again before the dialog goes.
+  void done(int result) override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   int32_t FTimer = 0;  // the timer's id in the timer port; 0: none
   int32_t FCountdown;
   uint16_t FTimeoutResult;
   QPushButton* cancelButton_ = nullptr;
+  tKeyboardReturn keyboardReturn_;
 };
 
 // The dialog for a message (Windows-1251, lines separated by CR LF), built and not shown; its

@@ -29,6 +29,7 @@
 #include "support/cp1251.h"
 #include "support/message_dialog.h"
 #include "support/ui_texts.h"
+#include "ui/host_window.h"
 #include "ui/qt_text.h"
 #include "ui/screen.h"
 #include "ui/window_messages.h"
@@ -406,10 +407,20 @@ TEST_F(BaseForm, AnotherWindowTakingOverLetsTheBlankGoButTheModulesDialogsDoNot)
   question.exec();
   EXPECT_TRUE(boundMeanwhile);
   EXPECT_EQ(form_->CurrentBlank(), blank_);
-  // Any other window of the application: the fields are saved and the form lets the blank go.
+  // A window of the host's (a Qt host's windows share the application): the form stays with
+  // its blank while the operator works there.
   QApplication::setActiveWindow(form_.get());
   host_.requests.clear();
+  QWidget hosts;
+  hosts.show();
+  QApplication::setActiveWindow(&hosts);
+  EXPECT_EQ(form_->CurrentBlank(), blank_);
+  EXPECT_TRUE(form_->isVisible());
+  EXPECT_TRUE(host_.With(PT_REQ_FORM_HIDDEN).empty());
+  // Any other window of the module: the fields are saved and the form lets the blank go.
+  QApplication::setActiveWindow(form_.get());
   QWidget other;
+  BelongToHostWindow(&other);
   other.show();
   QApplication::setActiveWindow(&other);
   EXPECT_EQ(form_->CurrentBlank(), nullptr);

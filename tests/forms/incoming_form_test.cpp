@@ -341,12 +341,12 @@ TEST_F(IncomingForm, SavesTheFieldsStraightIntoTheBlank) {
   EXPECT_EQ(blank_->FServices, "S2,S3");
   EXPECT_EQ(blank_->FNotes, "a\r\nb");
 
-  // Texts that do not read: today's date, the current time of day.
+  // Texts that do not read: the ordered time stays as it was (never today's in its place).
   form_->meOrderDate->SetMaskText(U("31.02.2024"));
   form_->meOrderTime->SetMaskText(U("  :  "));
   form_->edCategType->setText(U("Нет такой"));
   form_->SaveToBlank();
-  EXPECT_EQ(blank_->FProcTime, At(5, 10, 20));
+  EXPECT_EQ(blank_->FProcTime, At(8, 23, 59));
   EXPECT_EQ(blank_->FCategType, 3) << "a category not among the names is not written";
 }
 
@@ -761,6 +761,44 @@ TEST_F(IncomingForm, OrderedTimeIsNeverEarlierThanTheOrder) {
   TypeText(form_->meOrderDate, U("06"));
   QTest::keyClick(form_->meOrderDate, Qt::Key_Tab);
   EXPECT_EQ(blank_->FProcTime, At(6, 11, 30));
+}
+
+// Notes as the saved state gives them back (every line ended by a line break) show as they were
+// typed, and saved again they are the same lines: a load adds no line.
+TEST_F(IncomingForm, NotesReadBackAsSaved) {
+  blank_->FNotes = W("первая\r\nвторая");
+  std::string state = blank_->SaveState();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    blank_->LoadState(state);
+    form_->SetBlank(nullptr);
+    Show();
+    EXPECT_EQ(Utf8(form_->mmNotes->toPlainText()), "первая\nвторая");
+    form_->SaveToBlank();
+    EXPECT_EQ(blank_->FNotes, W("первая\r\nвторая"));
+    state = blank_->SaveState();
+  }
+}
+
+// An impossible date left by keyboard: the operator is told, the text stays for correction with
+// the focus, and the blank keeps its ordered time.
+TEST_F(IncomingForm, AnImpossibleDateIsToldAndKeptForCorrection) {
+  Show();
+  const double before = blank_->FProcTime;
+  Type(form_->meOrderDate, "");
+  form_->meOrderDate->home(false);
+  TypeText(form_->meOrderDate, U("30022024"));
+  QTest::keyClick(form_->meOrderDate, Qt::Key_Return);
+  EXPECT_EQ(Messages(), std::vector<std::string>{W("Неверная дата или время заказа!")});
+  EXPECT_EQ(QApplication::focusWidget(), form_->meOrderDate);
+  EXPECT_EQ(Utf8(form_->meOrderDate->displayText()), "30.02.2024");
+  EXPECT_EQ(blank_->FProcTime, before);
+  // Corrected, it is taken (as any date before the order: the order's time).
+  form_->meOrderDate->home(false);
+  TypeText(form_->meOrderDate, U("28"));
+  QTest::keyClick(form_->meOrderDate, Qt::Key_Tab);
+  EXPECT_EQ(blank_->FProcTime, At(5, 10, 15));
+  EXPECT_EQ(Utf8(form_->meOrderDate->displayText()), "05.03.2024") << "refreshed";
 }
 
 TEST_F(IncomingForm, DurationTypedAndUnreadable) {

@@ -46,6 +46,7 @@ TEST_F(Snapshot, EveryPageOfAnOrdersFormComesOutAsAPictureOfTheFormsSize) {
     const HostProcess p =
         RunHost({"snapshot", out, "--db", db, "--order", number, "--page", page}, dir_, page);
     ASSERT_EQ(p.exitCode, 0) << page << ": " << p.Err();
+    EXPECT_EQ(p.Err(), "") << "the platform's notes stay off the user's screen";
     pictures[page] = HostProcess::Read(out);
     // The incoming order's form is 444 by 369 (its client area at 96 dots per inch).
     EXPECT_EQ(PngSize(pictures[page]), std::make_pair(444u, 369u)) << page;

@@ -25,15 +25,22 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableWidget>
+#include <QTextCursor>
+#include <QTimer>
 #include <QWindow>
 
 #include "exchange/exchange_db.h"
 #include "exchange/workstation.h"
+#include "fixtures/history_lines.h"
 #include "forms/custom_form.h"
 #include "link/harness.h"
 #include "operator/operator_window.h"
@@ -67,14 +74,21 @@ bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
   return done();
 }
 
-// Runs xdotool with the arguments, pumping the main context while it works; its exit status.
-int XdoTool(std::vector<std::string> args) {
+// Starts xdotool with the arguments; its process id, 0 when it could not start.
+pid_t StartXdoTool(std::vector<std::string> args) {
   args.insert(args.begin(), "xdotool");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return 0;
+  return pid;
+}
+
+// Runs xdotool with the arguments, pumping the main context while it works; its exit status.
+int XdoTool(std::vector<std::string> args) {
+  const pid_t pid = StartXdoTool(std::move(args));
+  if (pid == 0) return -1;
   int status = -1;
   PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 10000);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -125,6 +139,57 @@ bool TypeInto(QLineEdit* field, const QString& text) {
   }
   return RubOutTo(field, text);  // a late key of the last letter
 }
+
+// Keys typed step by step, each step's keys sent once the windows show what the step waits for.
+// A timer checks and sends, so the script goes on inside the modal loops of the list chooser and
+// the module's questions, where the test's own code waits for the loop to end.
+class KeyScript {
+ public:
+  struct Step {
+    const char* what;
+    std::function<bool()> ready;
+    std::vector<std::string> keys;  // xdotool's words
+  };
+  explicit KeyScript(std::vector<Step> steps) : steps_(std::move(steps)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+  }
+  ~KeyScript() { Reap(true); }
+  KeyScript(const KeyScript&) = delete;
+  KeyScript& operator=(const KeyScript&) = delete;
+
+  // Sends every step and waits until `done` holds; false when the ceiling passes first.
+  bool Run(const std::function<bool()>& done, int ms = 60000) {
+    timer_.start(10);
+    const bool ok = PumpUntil([&] { return next_ == steps_.size() && Reap(false) && done(); }, ms);
+    timer_.stop();
+    return ok;
+  }
+  // The step that did not go out (or the last one sent) for the failure message.
+  std::string Where() const {
+    return next_ < steps_.size() ? std::string("waiting to send: ") + steps_[next_].what
+                                 : std::string("all sent");
+  }
+
+ private:
+  // True once no xdotool runs (`wait`: after it ended).
+  bool Reap(bool wait) {
+    if (running_ == 0) return true;
+    int status = 0;
+    if (waitpid(running_, &status, wait ? 0 : WNOHANG) != running_) return false;
+    running_ = 0;
+    return true;
+  }
+  void Tick() {
+    if (!Reap(false) || next_ >= steps_.size() || !steps_[next_].ready()) return;
+    running_ = StartXdoTool(steps_[next_].keys);
+    if (running_ != 0) ++next_;
+  }
+
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  pid_t running_ = 0;
+  QTimer timer_;
+};
 
 TEST(Window, AHostThatPumpsGLibDrivesTheForm) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
@@ -628,6 +693,346 @@ TEST(Window, TheWorkstationsKeysWorkAnOrderAndItsMoneyOnce) {
   ASSERT_TRUE(second.has_value());
   EXPECT_NE(second->state.find("10=3123457"), std::string::npos) << second->state;
   EXPECT_EQ(second->queue, host::Queue::kOpen);
+}
+
+// The module's editing form when it is shown; null otherwise.
+QWidget* ShownForm() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->objectName() == QStringLiteral("fmIncomingMTF")) return w;
+  }
+  return nullptr;
+}
+
+// The list chooser while it is open.
+QWidget* OpenChooser() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->objectName() == QStringLiteral("ShowListForm")) return w;
+  }
+  return nullptr;
+}
+
+// xdotool's words that put the pointer on the middle of a widget.
+std::vector<std::string> PointerTo(const QWidget* w, const QPoint& local) {
+  const QPoint at = w->mapToGlobal(local);
+  // No --sync: xdotool would wait for ever when the pointer is there already.
+  return {"mousemove", std::to_string(at.x()), std::to_string(at.y())};
+}
+
+// The module's log files under the host's folder, read together.
+std::string ModuleLog(const std::filesystem::path& dir) {
+  std::string log;
+  if (!std::filesystem::exists(dir / "Logs")) return log;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir / "Logs")) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    log += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return log;
+}
+
+// A shift at the operator's workstation, typed as an operator types and synchronised on what the
+// windows show. Order 1 comes with a call (F2), gets its phone, leaves the form and comes back by
+// the Form button clicked with the mouse; a note is marked in the list chooser while the pointer
+// rests over the workstation's window (the form stays, and the next key reaches it); F9 postpones
+// it. Order 2 comes with a second call and is archived with End confirmed by Space: the window
+// follows (the table, the buttons, the protocol) and the form's menu no longer archives. Order 1
+// is taken back from its queue by a double click, without a caller: F3 says so, F5 attaches the
+// waiting call, F3 connects, F4 ends the talk, F8 archives. Order 2 is looked at from the archive
+// queue: nothing of it is written. The workstation is closed and started again on the same
+// database: the orders are there as they were left, and no object of the module is left behind.
+TEST(Window, AShiftAtTheOperatorWindow) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("pt_shift_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  setenv("PT_HOST_EXE", (dir / "pt-host").c_str(), 1);
+  const std::string dbPath = (dir / "exchange.db").string();
+  {
+    host::ExchangeDb db = host::ExchangeDb::Create(dbPath);
+    db.CreateSample();
+    db.Db().Exec("UPDATE prices SET night_price = day_price");
+  }
+  int argc = 1;
+  char name[] = "window_test";
+  char* argv[] = {name, nullptr};
+  int64_t first = 0, second = 0;
+  int32_t talked = 0;
+  std::string secondArchived;  // order 2's saved state once archived
+  std::string protocol;
+  {
+    host::ExchangeDb db = host::ExchangeDb::Open(dbPath);
+    QApplication app(argc, argv);
+    host::OperatorDesk desk(db, host::ModuleLibrary::DefaultModulePath());
+    std::ostringstream err;
+    ASSERT_TRUE(desk.Start(err)) << err.str();
+    QMainWindow* window = desk.Window();
+    auto* queue = window->findChild<QComboBox*>(QStringLiteral("queue"));
+    auto* orders = window->findChild<QTableWidget*>(QStringLiteral("orders"));
+    auto* callLabel = window->findChild<QLabel*>(QStringLiteral("call"));
+    auto* log = window->findChild<QPlainTextEdit*>(QStringLiteral("log"));
+    auto button = [&](const char* n) {
+      return window->findChild<QPushButton*>(QString::fromLatin1(n));
+    };
+    auto formActive = [] {
+      return ShownForm() != nullptr && QApplication::activeWindow() == ShownForm();
+    };
+    auto queueOf = [&](int64_t id) {
+      auto r = db.OrderById(id);
+      return r ? r->queue : host::Queue::kOpen;
+    };
+    // A key in the workstation's own window.
+    auto deskKey = [&](const char* k) {
+      ASSERT_EQ(XdoTool({"windowfocus", "--sync", std::to_string(window->winId())}), 0);
+      ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == window; }, 30000));
+      ASSERT_EQ(XdoTool({"key", k}), 0);
+    };
+    // A key in the form, once the form has the keyboard.
+    auto formKey = [&](const char* k) {
+      ASSERT_TRUE(PumpUntil(formActive, 30000)) << desk.LastLine();
+      ASSERT_EQ(XdoTool({"key", k}), 0);
+    };
+    auto phonesTyped = [&](const char* phones) {
+      ASSERT_TRUE(PumpUntil(formActive, 30000)) << desk.LastLine();
+      auto* field = ShownForm()->findChild<QLineEdit*>(QStringLiteral("edDestPhones"));
+      ASSERT_NE(field, nullptr);
+      field->setFocus();
+      ASSERT_TRUE(PumpUntil([&] { return field->hasFocus(); }, 30000));
+      ASSERT_TRUE(TypeInto(field, QString::fromLatin1(phones)));
+    };
+    // The row of an order in the table, double-clicked with the mouse.
+    auto doubleClick = [&](const char* queueName, int64_t id) {
+      queue->setCurrentIndex(queue->findText(QString::fromLatin1(queueName)));
+      const int number = db.OrderById(id)->orderNumber;
+      QTableWidgetItem* item = nullptr;
+      for (int r = 0; r < orders->rowCount(); ++r) {
+        if (orders->item(r, 0)->text() == QString::number(number)) item = orders->item(r, 0);
+      }
+      ASSERT_NE(item, nullptr) << "order " << number << " in the " << queueName << " queue";
+      orders->scrollToItem(item);
+      ASSERT_EQ(XdoTool(PointerTo(orders->viewport(), orders->visualItemRect(item).center())), 0);
+      ASSERT_EQ(XdoTool({"click", "--repeat", "2", "--delay", "80", "1"}), 0);
+    };
+
+    // Order 1: a call taken with F2, its phone typed; Esc keeps it.
+    desk.OpenSession(17);
+    desk.CallArrives(5, "4957654321");
+    deskKey("F2");
+    ASSERT_TRUE(PumpUntil([&] { return desk.CurrentOrderId() != 0; }, 30000)) << desk.LastLine();
+    first = desk.CurrentOrderId();
+    phonesTyped("3123456");
+    formKey("Escape");
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          auto r = db.OrderById(first);
+          return ShownForm() == nullptr && r && r->state.find("10=3123456") != std::string::npos;
+        },
+        30000));
+
+    // The Form button, clicked; the pointer stays over the workstation's window while a service
+    // note is marked in the chooser. The form stays, and the key after the chooser reaches it.
+    QPushButton* show = button("btnShow");
+    ASSERT_EQ(XdoTool(PointerTo(show, show->rect().center())), 0);
+    ASSERT_EQ(XdoTool({"click", "1"}), 0);
+    ASSERT_TRUE(PumpUntil(formActive, 30000)) << desk.LastLine();
+    auto* notes = ShownForm()->findChild<QListWidget*>(QStringLiteral("lbxSLNotes"));
+    auto* services = ShownForm()->findChild<QListWidget*>(QStringLiteral("lbxServices"));
+    ASSERT_NE(notes, nullptr);
+    ASSERT_NE(services, nullptr);
+    notes->setFocus();
+    bool vanished = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { vanished = vanished || !ShownForm(); });
+    watch.start(5);
+    KeyScript marking({
+        {"Space opens the chooser",
+         [&] { return formActive() && notes->hasFocus(); },
+         {"key", "space"}},
+        {"Space marks the first note",
+         [&] { return OpenChooser() != nullptr && QApplication::activeWindow() == OpenChooser(); },
+         {"key", "space"}},
+        {"Enter takes it",
+         [&] {
+           QWidget* c = OpenChooser();
+           auto* list =
+               c != nullptr ? c->findChild<QListWidget*>(QStringLiteral("clbItems")) : nullptr;
+           return list != nullptr && list->count() > 0 &&
+                  list->item(0)->checkState() == Qt::Checked;
+         },
+         {"key", "Return"}},
+        {"Tab moves on in the form",
+         [&] { return OpenChooser() == nullptr && notes->count() == 1 && formActive(); },
+         {"key", "Tab"}},
+    });
+    ASSERT_TRUE(marking.Run([&] { return services->hasFocus(); }))
+        << marking.Where() << "; the form " << (ShownForm() ? "shows" : "is gone")
+        << ", the active window: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+                                         : std::string("none"));
+    watch.stop();
+    EXPECT_FALSE(vanished) << "the form stays while the chooser is used";
+
+    // A free note typed into the memo; the order leaves the form and comes back by the Form
+    // button: the memo holds the note as typed (no line added), and more text follows on its line.
+    auto* pages = ShownForm()->findChild<QTabBar*>(QStringLiteral("tbsPages"));
+    auto* memo = ShownForm()->findChild<QPlainTextEdit*>(QStringLiteral("mmNotes"));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_NE(memo, nullptr);
+    auto typeNote = [&](const char* text, const QString& after) {
+      pages->setCurrentIndex(1);
+      ASSERT_TRUE(PumpUntil([&] { return memo->isVisible(); }, 30000));
+      memo->setFocus();
+      memo->moveCursor(QTextCursor::End);
+      ASSERT_TRUE(PumpUntil([&] { return memo->hasFocus() && formActive(); }, 30000));
+      ASSERT_EQ(XdoTool({"type", "--delay", "40", text}), 0);
+      ASSERT_TRUE(PumpUntil([&] { return memo->toPlainText() == after; }, 30000))
+          << memo->toPlainText().toStdString();
+    };
+    auto formAgain = [&] {
+      formKey("Escape");
+      ASSERT_TRUE(PumpUntil([] { return ShownForm() == nullptr; }, 30000));
+      ASSERT_EQ(XdoTool(PointerTo(show, show->rect().center())), 0);
+      ASSERT_EQ(XdoTool({"click", "1"}), 0);
+      ASSERT_TRUE(PumpUntil(formActive, 30000)) << desk.LastLine();
+    };
+    typeNote("call back", QStringLiteral("call back"));
+    formAgain();
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("call back")) << "the note as it was saved";
+    typeNote(" soon", QStringLiteral("call back soon"));
+    formAgain();
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("call back soon"));
+
+    // F9 in the form postpones order 1; Esc lets it go.
+    formKey("F9");
+    ASSERT_TRUE(PumpUntil([&] { return queueOf(first) == host::Queue::kPostponed; }, 30000))
+        << desk.LastLine();
+    formKey("Escape");
+    ASSERT_TRUE(PumpUntil([] { return ShownForm() == nullptr; }, 30000));
+
+    // Order 2: archived from the form with End, confirmed with Space.
+    desk.CallArrives(6, "4957654322");
+    deskKey("F2");
+    ASSERT_TRUE(PumpUntil([&] { return desk.CurrentOrderId() != first; }, 30000));
+    second = desk.CurrentOrderId();
+    phonesTyped("3123457");
+    // Every page of the form by keys: F6 forward, Shift+F6 back (the host's page message).
+    auto* tabs = ShownForm()->findChild<QTabBar*>(QStringLiteral("tbsPages"));
+    for (const auto& [k, page] : std::vector<std::pair<const char*, int>>{
+             {"F6", 1}, {"F6", 2}, {"shift+F6", 1}, {"shift+F6", 0}}) {
+      formKey(k);
+      ASSERT_TRUE(PumpUntil([&] { return tabs->currentIndex() == page; }, 30000)) << k;
+    }
+    QAction* archiveItem = ShownForm()->findChild<QAction*>(QStringLiteral("miArchivate"));
+    ASSERT_NE(archiveItem, nullptr);
+    KeyScript archiving({
+        {"End asks", formActive, {"key", "End"}},
+        {"Space confirms",
+         [] {
+           QWidget* m = QApplication::activeModalWidget();
+           return m != nullptr && m->findChild<QLabel*>(QStringLiteral("Message")) != nullptr &&
+                  QApplication::activeWindow() == m;
+         },
+         {"key", "space"}},
+    });
+    ASSERT_TRUE(archiving.Run([&] {
+      return queueOf(second) == host::Queue::kArchived && !archiveItem->isVisible() &&
+             !button("btnArchive")->isEnabled() && log->toPlainText().contains("is archived");
+    })) << archiving.Where()
+        << "; " << desk.LastLine();
+    EXPECT_FALSE(archiveItem->isEnabled()) << "a closed order's menu archives nothing more";
+    for (int r = 0; r < orders->rowCount(); ++r) {
+      EXPECT_NE(orders->item(r, 0)->text().toLongLong(), db.OrderById(second)->orderNumber)
+          << "the open queue no longer lists the archived order";
+    }
+    secondArchived = db.OrderById(second)->state;
+    formKey("Escape");
+    ASSERT_TRUE(PumpUntil([] { return ShownForm() == nullptr; }, 30000));
+
+    // Order 1 taken back by a double click: no caller yet; F5 attaches the waiting call.
+    doubleClick("postponed", first);
+    ASSERT_TRUE(PumpUntil([&] { return desk.CurrentOrderId() == first && formActive(); }, 30000))
+        << desk.LastLine();
+    EXPECT_EQ(queueOf(first), host::Queue::kOpen);
+    EXPECT_TRUE(callLabel->text().contains(QStringLiteral("no calling party")))
+        << callLabel->text().toStdString();
+    formKey("F3");
+    ASSERT_TRUE(PumpUntil(
+        [&] { return desk.LastLine().find("no calling party") != std::string::npos; }, 30000))
+        << desk.LastLine();
+    desk.CallArrives(8, "4957654321");
+    formKey("F5");
+    ASSERT_TRUE(PumpUntil(
+        [&] { return callLabel->text().contains(QStringLiteral("A 4957654321 on channel 8")); },
+        30000))
+        << desk.LastLine();
+    formKey("F3");
+    ASSERT_TRUE(PumpUntil([&] { return desk.Talking(); }, 30000)) << desk.LastLine();
+    ASSERT_TRUE(PumpUntil([&] { return desk.TalkSeconds() >= 2; }, 30000));
+    formKey("F4");
+    ASSERT_TRUE(PumpUntil([&] { return !desk.Talking(); }, 30000)) << desk.LastLine();
+    talked = desk.TalkSeconds();
+    formKey("F8");
+    ASSERT_TRUE(PumpUntil([&] { return queueOf(first) == host::Queue::kArchived; }, 30000))
+        << desk.LastLine();
+    formKey("Escape");
+    ASSERT_TRUE(PumpUntil([] { return ShownForm() == nullptr; }, 30000));
+
+    // Order 2 looked at: shown read-only, nothing written.
+    const std::string before = db.OrderById(second)->state;
+    doubleClick("archived", second);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          QWidget* f = ShownForm();
+          auto* number =
+              f != nullptr ? f->findChild<QLabel*>(QStringLiteral("lblNOrder")) : nullptr;
+          return number != nullptr &&
+                 number->text() == QString::number(db.OrderById(second)->orderNumber);
+        },
+        30000))
+        << desk.LastLine();
+    EXPECT_FALSE(ShownForm()->findChild<QWidget*>(QStringLiteral("tsMainFields"))->isEnabled());
+    formKey("Escape");
+    ASSERT_TRUE(PumpUntil([] { return ShownForm() == nullptr; }, 30000));
+    EXPECT_EQ(db.OrderById(second)->state, before) << "looking at a closed order writes nothing";
+    protocol = log->toPlainText().toStdString();
+    window->close();
+  }
+  // The workstation again, on the same database: the orders as they were left.
+  std::optional<host::OrderRow> one, two;
+  {
+    host::ExchangeDb db = host::ExchangeDb::Open(dbPath);
+    QApplication app(argc, argv);
+    host::OperatorDesk desk(db, host::ModuleLibrary::DefaultModulePath());
+    std::ostringstream err;
+    ASSERT_TRUE(desk.Start(err)) << err.str();
+    ASSERT_TRUE(desk.OpenOrder(first));
+    ASSERT_TRUE(PumpUntil([] { return ShownForm() != nullptr; }, 30000)) << desk.LastLine();
+    desk.Window()->close();
+    one = db.OrderById(first);
+    two = db.OrderById(second);
+  }
+  const std::string moduleLog = Cp1251ToUtf8(ModuleLog(dir));
+  unsetenv("PT_HOST_EXE");
+  std::filesystem::remove_all(dir);
+
+  ASSERT_TRUE(one.has_value());
+  ASSERT_TRUE(two.has_value());
+  EXPECT_EQ(one->queue, host::Queue::kArchived);
+  EXPECT_EQ(two->queue, host::Queue::kArchived);
+  const NameValueList a(Utf8ToCp1251(one->state));
+  EXPECT_EQ(a.Value("10"), "3123456") << one->state;
+  EXPECT_EQ(a.Value("22"), std::to_string(talked)) << "the talk after the order came back";
+  EXPECT_EQ(a.Value("17.Count"), "1") << one->state;
+  EXPECT_EQ(a.Value("17.0"), "call back soon");
+  EXPECT_FALSE(a.Value("15").empty()) << "the note marked in the chooser";
+  EXPECT_FALSE(a.Value("23").empty()) << "the talk is paid";
+  EXPECT_EQ(HistoryLines(one->state, "Отложен"), 1u) << one->state;
+  EXPECT_EQ(HistoryLines(one->state, "Архивирован"), 1u) << one->state;
+  EXPECT_EQ(two->state, secondArchived) << "order 2 as it was archived";
+  EXPECT_EQ(HistoryLines(two->state, "Архивирован"), 1u) << two->state;
+  EXPECT_EQ(HistoryLines(two->state, "Взят оператором"), 0u) << "looking writes no line";
+  EXPECT_NE(protocol.find("is archived"), std::string::npos) << protocol;
+  EXPECT_EQ(moduleLog.find("Зависших объектов"), std::string::npos) << moduleLog;
 }
 
 }  // namespace
