@@ -116,5 +116,6 @@ add_test(NAME fuzz_corpora COMMAND replay_host ${CMAKE_BINARY_DIR}/pt_Incoming.d
 if(PT_WINDOWS_BITS EQUAL 32)
   add_test(NAME soak COMMAND replay_host ${CMAKE_BINARY_DIR}/pt_Incoming.dll --soak 100000
     ${PT_CORPORA})
+  set_tests_properties(soak PROPERTIES TIMEOUT 600)
 endif()
 set_tests_properties(fuzz_corpora PROPERTIES TIMEOUT 300)
