@@ -52,15 +52,16 @@ case "${1:-}" in
     done
     ;;
   test)
-    # A prefix of its own, no display, no Wine messages. The prefix and its services are made to
-    # the end first, away from the tests' pipes: a wineboot cut short (as one started beside a
-    # server already kept running is) leaves a prefix whose programs are killed as they exit
-    # while another runs. Then the wineserver that made it is kept for every test program.
+    # A prefix of its own, no display, no Wine messages. The prefix and its services are made
+    # first, away from the tests' pipes, and only then is the wineserver kept for every test
+    # program: 64-bit test programs were seen killed as they exited beside another in a prefix
+    # whose wineboot had been cut short, as it was when started beside a server already kept.
+    # (wineboot may still end killed on a loaded machine; its status is not the tests'.)
     WINEPREFIX=$(mktemp -d /tmp/pt-wine.XXXXXX)
     export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     unset DISPLAY WAYLAND_DISPLAY
     trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
-    wineboot -i >/dev/null 2>&1 </dev/null
+    (wineboot -i >/dev/null 2>&1 </dev/null || true) 2>/dev/null
     wineserver -p >/dev/null 2>&1 </dev/null || true
     status=0
     for bits in "${bits_list[@]}"; do

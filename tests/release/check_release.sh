@@ -38,7 +38,7 @@ check_example() {
 # ---- Windows: one Wine prefix for both zips ----
 # The prefix made to the end before the server is kept (tools/windows.sh test tells why).
 mkdir "$WINEPREFIX"
-wineboot -i >/dev/null 2>&1 </dev/null
+(wineboot -i >/dev/null 2>&1 </dev/null || true) 2>/dev/null
 wineserver -p >/dev/null 2>&1 </dev/null || true
 for bits in 32 64; do
   if [ "$bits" = 32 ]; then arch=i686; else arch=x86_64; fi
