@@ -12,9 +12,9 @@ if(EMULATOR)
   string(REPLACE "/" "\\" host_exe "Z:${WORK_DIR}/minimal_host")
   set(ENV{PT_HOST_EXE} "${host_exe}")
 endif()
-# Under the sanitizers, what third-party libraries keep until the process ends is not a leak.
-if(LSAN_SUPPRESSIONS AND EXISTS "${LSAN_SUPPRESSIONS}")
-  set(ENV{LSAN_OPTIONS} "suppressions=${LSAN_SUPPRESSIONS}")
+# Under the sanitizers, LeakSanitizer's options of the tests (PT_LSAN_OPTIONS).
+if(LSAN_OPTIONS)
+  set(ENV{LSAN_OPTIONS} "${LSAN_OPTIONS}")
 endif()
 execute_process(COMMAND ${EMULATOR} "${HOST}" "${MODULE}" WORKING_DIRECTORY "${WORK_DIR}"
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)

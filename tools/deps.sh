@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the reference host need
-# (only the missing ones).
+# Installs the Debian packages the build, the tests, the reference host and the release packages
+# need (only the missing ones).
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 libpq-dev postgresql nlohmann-json3-dev binutils pkg-config
   qt6-base-dev libxcb1-dev fonts-liberation fonts-dejavu-core xvfb xauth xdotool libglib2.0-dev
-  clang libclang-rt-14-dev)
+  clang libclang-rt-14-dev dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -52,16 +52,17 @@ case "${1:-}" in
     done
     ;;
   test)
-    # A prefix of its own, no display, no Wine messages; one wineserver for every test program,
-    # started before ctest with its output away from the tests' pipes.
+    # A prefix of its own, no display, no Wine messages. The prefix and its services are made
+    # first, away from the tests' pipes, and only then is the wineserver kept for every test
+    # program: 64-bit test programs were seen killed as they exited beside another in a prefix
+    # whose wineboot had been cut short, as it was when started beside a server already kept.
+    # (wineboot may still end killed on a loaded machine; its status is not the tests'.)
     WINEPREFIX=$(mktemp -d /tmp/pt-wine.XXXXXX)
     export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     unset DISPLAY WAYLAND_DISPLAY
     trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
-    wineserver -p >/dev/null 2>&1 </dev/null
-    # The prefix and its services, away from the tests' pipes (wineboot itself may end killed once
-    # they run).
-    wineboot -i >/dev/null 2>&1 </dev/null || true
+    (wineboot -i >/dev/null 2>&1 </dev/null || true) 2>/dev/null
+    wineserver -p >/dev/null 2>&1 </dev/null || true
     status=0
     for bits in "${bits_list[@]}"; do
       echo "== Windows $bits-bit (Wine)"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the Windows build and its tests need (only what is missing): the mingw-w64
-# compilers of the posix thread model, Wine for 64-bit and 32-bit programs, and qemu-user, which
-# runs 32-bit Wine through binfmt_misc on a kernel that runs no 32-bit x86 code itself. Quiet: the
-# installer's output goes to a log that is shown only when it fails.
+# compilers of the posix thread model, Wine for 64-bit and 32-bit programs, llvm-dlltool (the
+# MSVC-style import libraries of tools/release.sh), and qemu-user, which runs 32-bit Wine through
+# binfmt_misc on a kernel that runs no 32-bit x86 code itself. Quiet: the installer's output goes
+# to a log that is shown only when it fails.
 set -euo pipefail
 packages=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
-  binutils-mingw-w64-x86-64 wine wine64 wine32:i386 wine32-preloader:i386 qemu-user googletest)
+  binutils-mingw-w64-x86-64 wine wine64 wine32:i386 wine32-preloader:i386 qemu-user googletest llvm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -23,7 +23,8 @@ function(pt_windows_test name)
   if(NOT kept)
     return()
   endif()
-  add_executable(test_${name} ${kept} ${PROJECT_SOURCE_DIR}/tests/fixtures/build_folder.cpp)
+  add_executable(test_${name} ${kept} ${PROJECT_SOURCE_DIR}/tests/fixtures/build_folder.cpp
+    ${PROJECT_SOURCE_DIR}/tests/windows/debug_output.c)
   target_link_libraries(test_${name} PRIVATE ${arg_LIBS} pt_test_warnings GTest::gtest
     GTest::gtest_main GTest::gmock)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -69,15 +70,10 @@ target_compile_definitions(pt_host PRIVATE PT_BIN_TO_MODULEDIR="." PT_BIN_TO_TEM
   PT_INSTALLED_MODULEDIR="." PT_INSTALLED_TEMPLATEDIR="templates")
 target_link_libraries(pt_host PUBLIC pt_windows_dlfcn pt_warnings)
 file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/boundary/*.cpp)
-# Not run here: the export table (tools/windows.sh build checks the DLL's), and, for a module
-# without windows, the tests of its form and of the application it makes.
-set(PT_WINDOWS_BOUNDARY_OUT "Boundary.OnlyTheDocumentedFunctionsAreExported")
-if(NOT Qt6_FOUND)
-  string(APPEND PT_WINDOWS_BOUNDARY_OUT ":Routing.FormMessages:TwoBlanks.*:FormMessages.*"
-    ":BlankCommandsBoundary.ReleaseFormWithoutABlankHidesTheForm:HostProcess.*")
-endif()
-pt_windows_test(boundary SOURCES ${sources} LIBS pt_host pt_core
-  ARGS --gtest_filter=-${PT_WINDOWS_BOUNDARY_OUT})
+# The tests that do not apply here skip themselves: the export table (tools/windows.sh build checks
+# the DLL's), and, for a module without windows, the tests of its form and of the application it
+# makes.
+pt_windows_test(boundary SOURCES ${sources} LIBS pt_host pt_core)
 if(TARGET test_boundary)
   # Whether the module has its windows: the cases that differ by it take that column.
   target_compile_definitions(test_boundary PRIVATE PT_TEST_MODULE_WINDOWS=$<BOOL:${Qt6_FOUND}>)
@@ -104,3 +100,22 @@ add_test(NAME example_minimal_host
     -DHOST=$<TARGET_FILE:minimal_host> -DMODULE=$<TARGET_FILE:pt_Incoming>
     -DWORK_DIR=${CMAKE_BINARY_DIR}/minimal_host_run
     -P ${PROJECT_SOURCE_DIR}/examples/check_minimal_host.cmake)
+
+# The record fuzz targets' corpora (route: a well-behaved host; host: answers taken from the
+# input) through the DLL by a host in C, every input once; on 32-bit also a soak of 100,000
+# messages, the process's private memory measured after the first round and at the end.
+add_executable(replay_host ${PROJECT_SOURCE_DIR}/tests/windows/replay_host.c)
+target_include_directories(replay_host PRIVATE ${PROJECT_SOURCE_DIR}/include)
+target_compile_options(replay_host PRIVATE -Wall -Wextra $<$<BOOL:${PT_WERROR}>:-Werror> -std=c99
+  -pedantic)
+target_link_libraries(replay_host PRIVATE psapi)
+add_dependencies(replay_host pt_Incoming)
+set(PT_CORPORA route=${PROJECT_SOURCE_DIR}/fuzz/corpus/route
+  host=${PROJECT_SOURCE_DIR}/fuzz/corpus/host)
+add_test(NAME fuzz_corpora COMMAND replay_host ${CMAKE_BINARY_DIR}/pt_Incoming.dll ${PT_CORPORA})
+if(PT_WINDOWS_BITS EQUAL 32)
+  add_test(NAME soak COMMAND replay_host ${CMAKE_BINARY_DIR}/pt_Incoming.dll --soak 100000
+    ${PT_CORPORA})
+  set_tests_properties(soak PROPERTIES TIMEOUT 600)
+endif()
+set_tests_properties(fuzz_corpora PROPERTIES TIMEOUT 300)

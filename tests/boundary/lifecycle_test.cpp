@@ -13,6 +13,10 @@
 #include "link/harness.h"
 #include "support/cp1251.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace pt::host {
 namespace {
 
@@ -148,11 +152,32 @@ TEST_F(Boundary, RestartAfterFinalize) {
   EXPECT_NE(host.CreateBlank(10, 1), 0u);
 }
 
-TEST_F(Boundary, OnlyTheDocumentedFunctionsAreExported) {
-  std::string cmd = "nm -D --defined-only " + ModuleLibrary::DefaultModulePath();
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
+#ifdef _WIN32
+// The names of the DLL's export table.
+std::set<std::string> ExportedFunctions(const std::string& path) {
+  std::set<std::string> names;
+  const auto* base = reinterpret_cast<const uint8_t*>(LoadLibraryA(path.c_str()));
+  if (base == nullptr) return names;
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  if (dir.Size != 0) {
+    const auto* exports =
+        reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+    const auto* nameRvas = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+    for (DWORD i = 0; i < exports->NumberOfNames; ++i)
+      names.insert(reinterpret_cast<const char*>(base + nameRvas[i]));
+  }
+  FreeLibrary(reinterpret_cast<HMODULE>(const_cast<uint8_t*>(base)));
+  return names;
+}
+#else
+// The functions the shared library defines, as nm lists them.
+std::set<std::string> ExportedFunctions(const std::string& path) {
   std::set<std::string> functions;
+  std::string cmd = "nm -D --defined-only " + path;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return functions;
   char line[512];
   while (fgets(line, sizeof line, p) != nullptr) {
     std::istringstream in(line);
@@ -161,8 +186,14 @@ TEST_F(Boundary, OnlyTheDocumentedFunctionsAreExported) {
     if (type == "T") functions.insert(name);
   }
   pclose(p);
-  EXPECT_EQ(functions, (std::set<std::string>{"PT_Finalize", "PT_FindResource", "PT_Initialize",
-                                              "PT_ProcessMessage"}));
+  return functions;
+}
+#endif
+
+TEST_F(Boundary, OnlyTheDocumentedFunctionsAreExported) {
+  EXPECT_EQ(ExportedFunctions(ModuleLibrary::DefaultModulePath()),
+            (std::set<std::string>{"PT_Finalize", "PT_FindResource", "PT_Initialize",
+                                   "PT_ProcessMessage"}));
 }
 
 }  // namespace

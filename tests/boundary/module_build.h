@@ -1,7 +1,6 @@
 // How the module under test was built: with its windows (Linux; Windows with Qt) or without them
-// (Windows without Qt: no form, no application of its own). The Windows build's CMake says which
-// and leaves the tests of the form and of the module's application out of its run; they skip
-// themselves too, for a run that names them.
+// (Windows without Qt: no form, no application of its own). The Windows build's CMake says which;
+// the tests of the form and of the module's application skip themselves without windows.
 #pragma once
 
 #include <gtest/gtest.h>
