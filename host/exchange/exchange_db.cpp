@@ -686,21 +686,20 @@ int64_t ExchangeDb::AddTariffService(const TariffServiceRow& r) {
   return db_->InsertedId(s);
 }
 
+// The columns ReadService reads, in its order.
+constexpr std::string_view kSelectServices =
+    "SELECT id, order_id, calling_point, tariff_number, called_number, services, channel, state, "
+    "opened_at, started_at, last_time, closed_at, duration, cost, close_code FROM tariff_services ";
+
 std::optional<TariffServiceRow> ExchangeDb::TariffService(int64_t id) {
-  auto s = db_->Prepare(
-      "SELECT id, order_id, calling_point, tariff_number, called_number, services, channel, "
-      "state, opened_at, started_at, last_time, closed_at, duration, cost, close_code "
-      "FROM tariff_services WHERE id = ?1");
+  auto s = db_->Prepare(std::string(kSelectServices) + "WHERE id = ?1");
   s.Bind(1, id);
   if (!s.Step()) return std::nullopt;
   return ReadService(s);
 }
 
 std::vector<TariffServiceRow> ExchangeDb::TariffServicesOfOrder(int64_t orderId) {
-  auto s = db_->Prepare(
-      "SELECT id, order_id, calling_point, tariff_number, called_number, services, channel, "
-      "state, opened_at, started_at, last_time, closed_at, duration, cost, close_code "
-      "FROM tariff_services WHERE order_id = ?1 ORDER BY id");
+  auto s = db_->Prepare(std::string(kSelectServices) + "WHERE order_id = ?1 ORDER BY id");
   s.Bind(1, orderId);
   std::vector<TariffServiceRow> rows;
   while (s.Step()) rows.push_back(ReadService(s));

@@ -140,6 +140,17 @@ class IncomingFlow : public ::testing::Test {
     blank->SetZakDur(120);
     return blank;
   }
+  // An order whose party B was connected and talked `seconds`, the talk ended; its tariff
+  // service is still open.
+  std::shared_ptr<tIncomingMTF> OrderAfterATalk(int32_t seconds) {
+    auto blank = OrderWithPartyA();
+    EXPECT_TRUE(blank->Execute());
+    EXPECT_TRUE(blank->CanConnectCall(CallB()));
+    blank->OnTalkStart();
+    blank->SetTalkDuration(seconds);
+    blank->OnTalkEnd(0, 0);
+    return blank;
+  }
   CallRef CallB() {
     callB_ = kCallB;
     return std::static_pointer_cast<tRMTCall>(host_.registry.CallByHandle(kCallB));

@@ -410,12 +410,8 @@ TEST_F(IncomingFlow, Postpone) {
 TEST_F(IncomingFlow, AServiceLeftOpenByAFreedBlankIsClosedOnceByTheBlankLoadedAgain) {
   std::string saved;
   {
-    auto blank = OrderWithPartyA();
-    ASSERT_TRUE(blank->Execute());
-    ASSERT_TRUE(blank->CanConnectCall(CallB()));
-    blank->OnTalkStart();
-    blank->SetTalkDuration(30);
-    blank->OnTalkEnd(0, 0);
+    auto blank = OrderAfterATalk(30);
+    ASSERT_NE(blank->FTarService, nullptr);
     saved = blank->SaveState();
   }
   EXPECT_TRUE(host_.Sent(PT_QF_FINISH_SERVICE).empty()) << "freeing the blank closes nothing";
@@ -448,12 +444,8 @@ TEST_F(IncomingFlow, AServiceLeftOpenByAFreedBlankIsClosedOnceByTheBlankLoadedAg
 // A close the tariff subsystem refuses (the service was closed already, by another blank loaded
 // from the same state) moved no money: the blank records none.
 TEST_F(IncomingFlow, AClosingTheTariffSubsystemRefusesChargesNothing) {
-  auto blank = OrderWithPartyA();
-  ASSERT_TRUE(blank->Execute());
-  ASSERT_TRUE(blank->CanConnectCall(CallB()));
-  blank->OnTalkStart();
-  blank->SetTalkDuration(30);
-  blank->OnTalkEnd(0, 0);
+  auto blank = OrderAfterATalk(30);
+  ASSERT_NE(blank->FTarService, nullptr);
   host_.OnQuery(PT_QF_FINISH_SERVICE, [](fake::QueryBytes& q, uint8_t*) {
     q.SetI64(PT_Q_FINISH_SERVICE_COST, 999);
     q.Answer(1, 6);  // refused: closed already
@@ -467,12 +459,8 @@ TEST_F(IncomingFlow, AClosingTheTariffSubsystemRefusesChargesNothing) {
 // The host cannot answer the close (its database is out of reach): the archive is refused and the
 // order keeps its service, so that archiving it again charges the talk, once.
 TEST_F(IncomingFlow, AnArchiveWhoseCloseIsNotAnsweredIsRefusedAndCanBeAskedAgain) {
-  auto blank = OrderWithPartyA();
-  ASSERT_TRUE(blank->Execute());
-  ASSERT_TRUE(blank->CanConnectCall(CallB()));
-  blank->OnTalkStart();
-  blank->SetTalkDuration(30);
-  blank->OnTalkEnd(0, 0);
+  auto blank = OrderAfterATalk(30);
+  ASSERT_NE(blank->FTarService, nullptr);
   host_.OnQuery(PT_QF_FINISH_SERVICE, [](fake::QueryBytes&, uint8_t*) { return false; });
   EXPECT_FALSE(blank->Archivate(0));
   EXPECT_NE(blank->FStatus, 5);
