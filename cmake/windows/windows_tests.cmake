@@ -63,7 +63,7 @@ add_library(pt_windows_dlfcn STATIC ${PROJECT_SOURCE_DIR}/host/win32/dlfcn.c
   ${PROJECT_SOURCE_DIR}/host/win32/library_resource.c)
 target_include_directories(pt_windows_dlfcn PUBLIC ${PROJECT_SOURCE_DIR}/host/win32)
 add_library(pt_host STATIC ${PROJECT_SOURCE_DIR}/host/link/harness.cpp
-  ${PROJECT_SOURCE_DIR}/host/link/host_paths.cpp)
+  ${PROJECT_SOURCE_DIR}/host/link/host_paths.cpp ${PROJECT_SOURCE_DIR}/host/link/code_page.cpp)
 target_include_directories(pt_host PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/host
   ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(pt_host PRIVATE PT_BIN_TO_MODULEDIR="." PT_BIN_TO_TEMPLATEDIR="templates"
