@@ -698,8 +698,10 @@ std::optional<TariffServiceRow> ExchangeDb::TariffService(int64_t id) {
   return ReadService(s);
 }
 
-std::vector<TariffServiceRow> ExchangeDb::TariffServicesOfOrder(int64_t orderId) {
-  auto s = db_->Prepare(std::string(kSelectServices) + "WHERE order_id = ?1 ORDER BY id");
+std::vector<TariffServiceRow> ExchangeDb::TariffServicesOfOrder(int64_t orderId, bool closed) {
+  auto s = db_->Prepare(std::string(kSelectServices) +
+                        (closed ? "WHERE order_id = ?1 AND state = 4 ORDER BY id"
+                                : "WHERE order_id = ?1 AND state <> 4 ORDER BY id"));
   s.Bind(1, orderId);
   std::vector<TariffServiceRow> rows;
   while (s.Step()) rows.push_back(ReadService(s));

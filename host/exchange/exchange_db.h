@@ -172,8 +172,8 @@ class ExchangeDb {
   std::optional<TariffItem> TariffItemByCode(std::string_view code);
   int64_t AddTariffService(const TariffServiceRow& row);
   std::optional<TariffServiceRow> TariffService(int64_t id);
-  // Every tariff service of an order, oldest first.
-  std::vector<TariffServiceRow> TariffServicesOfOrder(int64_t orderId);
+  // The closed (state 4) or the still open tariff services of an order, oldest first.
+  std::vector<TariffServiceRow> TariffServicesOfOrder(int64_t orderId, bool closed);
   void UpdateTariffService(const TariffServiceRow& row);
   void SetTariffErrorText(int32_t dbIndex, int32_t code, std::string_view text);
   std::optional<std::string> TariffErrorText(int32_t dbIndex, int32_t code);

@@ -484,8 +484,7 @@ QueryAnswerer::Reply QueryAnswerer::OpenService(RecordView& q, Key key) {
   // A service of the order still open here was left by a blank the host let go of without saving
   // it since: no blank will close it. It is closed without a charge; the talk and the items are
   // charged once, by the services the order's blank knows.
-  for (TariffServiceRow& left : db_.TariffServicesOfOrder(order->id)) {
-    if (left.state == 4) continue;
+  for (TariffServiceRow& left : db_.TariffServicesOfOrder(order->id, false)) {
     left.state = 4;
     left.closedAt = time;
     left.duration = 0;
@@ -539,12 +538,13 @@ bool QueryAnswerer::OpenService(int32_t id, const std::optional<OrderRow>& order
 
 bool QueryAnswerer::ServicePrices(const TariffServiceRow& row, double time, bool priceTalk,
                                   std::optional<CallingPoint>& point, int64_t& perMinute,
-                                  int64_t& servicesPrice, int32_t& error) {
+                                  int64_t& servicesPrice, int32_t& error,
+                                  const std::set<std::string>& paid) {
   point = db_.CallingPointById(row.callingPoint);
   if (point &&
       (!priceTalk || row.tariffNumber.empty() ||
        office_.PerMinute(point->id, row.tariffNumber, time, perMinute, error)) &&
-      office_.ServicesPrice(row.services, servicesPrice, error)) {
+      office_.ServicesPrice(row.services, servicesPrice, error, paid)) {
     return true;
   }
   if (!point) error = kTariffNoCallingPoint;
@@ -602,14 +602,13 @@ QueryAnswerer::Reply QueryAnswerer::UpdateService(RecordView& q, Key key) {
   int64_t perMinute = 0, servicesPrice = 0;
   int32_t error = kTariffOk;
   const double priceTime = row->startedAt > 0 ? row->startedAt : row->openedAt;
-  if (!ServicePrices(*row, priceTime, true, point, perMinute, servicesPrice, error)) {
-    return TariffReply(order, error);
-  }
   // The cost so far is what the close would take: the talk beyond what the order paid before,
   // and the items it has not paid.
   const Paid paid = PaidBy(row->orderId);
-  int64_t newItems = 0;
-  office_.ServicesPrice(row->services, newItems, error, paid.items);
+  if (!ServicePrices(*row, priceTime, true, point, perMinute, servicesPrice, error, paid.items)) {
+    return TariffReply(order, error);
+  }
+  const int64_t newItems = servicesPrice;
   row->duration = duration;
   row->cost = (duration > paid.talkSeconds ? TariffOffice::TalkCost(perMinute, duration) -
                                                  TariffOffice::TalkCost(perMinute, paid.talkSeconds)
@@ -646,16 +645,16 @@ QueryAnswerer::Reply QueryAnswerer::FinishService(RecordView& q, Key key) {
   int64_t perMinute = 0, servicesPrice = 0;
   int32_t error = kTariffOk;
   const double priceTime = row->startedAt > 0 ? row->startedAt : row->openedAt;
-  if (!ServicePrices(*row, priceTime, duration > 0, point, perMinute, servicesPrice, error)) {
-    return TariffReply(order, error);
-  }
-  const double endTime = q.F64(PT_Q_FINISH_SERVICE_END_TIME);
   // The order's talk and items are charged once: this service charges the seconds beyond those
   // an earlier service of the order charged, and the items the order has not paid.
   const Paid paid = PaidBy(row->orderId);
+  if (!ServicePrices(*row, priceTime, duration > 0, point, perMinute, servicesPrice, error,
+                     paid.items)) {
+    return TariffReply(order, error);
+  }
+  const double endTime = q.F64(PT_Q_FINISH_SERVICE_END_TIME);
   const std::string given = row->services;
-  int64_t newItems = 0;
-  office_.ServicesPrice(given, newItems, error, paid.items);
+  const int64_t newItems = servicesPrice;
   row->services.clear();
   for (const std::string& code : TariffOffice::ItemCodes(given)) {
     if (paid.items.count(code) == 0) row->services += (row->services.empty() ? "" : ",") + code;
@@ -689,8 +688,7 @@ QueryAnswerer::Reply QueryAnswerer::FinishService(RecordView& q, Key key) {
 
 QueryAnswerer::Paid QueryAnswerer::PaidBy(int64_t orderId) {
   Paid paid;
-  for (const TariffServiceRow& row : db_.TariffServicesOfOrder(orderId)) {
-    if (row.state != 4) continue;
+  for (const TariffServiceRow& row : db_.TariffServicesOfOrder(orderId, true)) {
     if (row.duration > paid.talkSeconds) {
       paid.talkSeconds = row.duration;
       paid.talkService = row.id;

@@ -87,11 +87,11 @@ class QueryAnswerer {
   bool OpenService(int32_t id, const std::optional<OrderRow>& order, const std::string& what,
                    std::optional<TariffServiceRow>& row, Reply& refusal);
   // The prices of a service at `time`: its calling point, the talk price a minute (only when
-  // `priceTalk` and the service has a tariff number) and the services' price. False with
-  // `error` set and the summary saying so.
+  // `priceTalk` and the service has a tariff number) and the price of its items not in `paid`.
+  // False with `error` set and the summary saying so.
   bool ServicePrices(const TariffServiceRow& row, double time, bool priceTalk,
                      std::optional<CallingPoint>& point, int64_t& perMinute, int64_t& servicesPrice,
-                     int32_t& error);
+                     int32_t& error, const std::set<std::string>& paid = {});
   // Quote of a minute and of the services for the order the query names; false with the
   // refusal (the reason added to the summary) when there is no such order or no price.
   bool Quote(const std::optional<OrderRow>& order, const std::string& tariffNumber,
