@@ -412,9 +412,7 @@ QueryAnswerer::Reply QueryAnswerer::ServicesCost(RecordView& q, Key key) {
   row.callingPoint = point->id;
   row.tariffNumber =
       FromWire(q.Text(PT_Q_SERVICES_COST_TARIFF_NUMBER, PT_Q_TARIFF_NUMBER_CHARS + 1));
-  for (const std::string& code : TariffOffice::ItemCodes(services)) {
-    if (paid.items.count(code) == 0) row.services += (row.services.empty() ? "" : ",") + code;
-  }
+  row.services = TariffOffice::UnpaidCodes(services, paid.items);
   row.state = 4;
   row.openedAt = row.lastTime = row.closedAt = q.F64(PT_Q_SERVICES_COST_TIME);
   row.id = db_.AddTariffService(row);
@@ -608,12 +606,8 @@ QueryAnswerer::Reply QueryAnswerer::UpdateService(RecordView& q, Key key) {
   if (!ServicePrices(*row, priceTime, true, point, perMinute, servicesPrice, error, paid.items)) {
     return TariffReply(order, error);
   }
-  const int64_t newItems = servicesPrice;
   row->duration = duration;
-  row->cost = (duration > paid.talkSeconds ? TariffOffice::TalkCost(perMinute, duration) -
-                                                 TariffOffice::TalkCost(perMinute, paid.talkSeconds)
-                                           : 0) +
-              newItems;
+  row->cost = TariffOffice::TalkCostBeyond(perMinute, duration, paid.talkSeconds) + servicesPrice;
   row->lastTime = time;
   row->state = fix ? 3 : 2;
   db_.UpdateTariffService(*row);
@@ -653,16 +647,9 @@ QueryAnswerer::Reply QueryAnswerer::FinishService(RecordView& q, Key key) {
     return TariffReply(order, error);
   }
   const double endTime = q.F64(PT_Q_FINISH_SERVICE_END_TIME);
-  const std::string given = row->services;
   const int64_t newItems = servicesPrice;
-  row->services.clear();
-  for (const std::string& code : TariffOffice::ItemCodes(given)) {
-    if (paid.items.count(code) == 0) row->services += (row->services.empty() ? "" : ",") + code;
-  }
-  const int64_t talk = duration > paid.talkSeconds
-                           ? TariffOffice::TalkCost(perMinute, duration) -
-                                 TariffOffice::TalkCost(perMinute, paid.talkSeconds)
-                           : 0;
+  row->services = TariffOffice::UnpaidCodes(row->services, paid.items);
+  const int64_t talk = TariffOffice::TalkCostBeyond(perMinute, duration, paid.talkSeconds);
   row->duration = duration;
   row->closeCode = q.I32(PT_Q_FINISH_SERVICE_CLOSE_CODE);
   row->closedAt = endTime > 0 ? endTime : q.F64(PT_Q_FINISH_SERVICE_TIME);

@@ -44,6 +44,15 @@ std::vector<std::string> TariffOffice::ItemCodes(std::string_view services) {
   return codes;
 }
 
+std::string TariffOffice::UnpaidCodes(std::string_view services,
+                                      const std::set<std::string>& paid) {
+  std::string unpaid;
+  for (const std::string& code : ItemCodes(services)) {
+    if (paid.count(code) == 0) unpaid += (unpaid.empty() ? "" : ",") + code;
+  }
+  return unpaid;
+}
+
 bool TariffOffice::ServicesPrice(std::string_view services, int64_t& price, int32_t& error,
                                  const std::set<std::string>& paid) {
   price = 0;
@@ -62,6 +71,11 @@ int64_t TariffOffice::TalkCost(int64_t perMinute, int32_t seconds) {
   if (seconds <= 0) return 0;
   const int64_t minutes = (static_cast<int64_t>(seconds) + 59) / 60;
   return minutes * perMinute;
+}
+
+int64_t TariffOffice::TalkCostBeyond(int64_t perMinute, int32_t seconds, int32_t paidSeconds) {
+  return seconds > paidSeconds ? TalkCost(perMinute, seconds) - TalkCost(perMinute, paidSeconds)
+                               : 0;
 }
 
 int32_t TariffOffice::PermittedSeconds(int64_t balance, int64_t servicesPrice, int64_t perMinute,

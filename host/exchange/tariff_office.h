@@ -46,9 +46,13 @@ class TariffOffice {
                      const std::set<std::string>& paid = {});
   // The codes of a comma list (UTF-8): trimmed, upper case, each once, in their order.
   static std::vector<std::string> ItemCodes(std::string_view services);
+  // The codes of the list that `paid` does not hold, as a comma list.
+  static std::string UnpaidCodes(std::string_view services, const std::set<std::string>& paid);
 
   // Started minutes times the price; no talk costs nothing.
   static int64_t TalkCost(int64_t perMinute, int32_t seconds);
+  // What a talk of `seconds` costs beyond the first `paidSeconds`, charged before.
+  static int64_t TalkCostBeyond(int64_t perMinute, int32_t seconds, int32_t paidSeconds);
   // Whole minutes the money left after the services pays for, as seconds, less the seconds
   // already talked; negative when the money does not cover the services; kNoLimit when a minute
   // costs nothing.
